@@ -1,0 +1,53 @@
+// The single first-in-first-out queue of commands waiting for the modem's polls, and its indicator.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class LinkClient;
+class LinkPort;
+
+// One command waiting to be sent: its frame's Length (1 + payload bytes), Type and payload.
+#pragma pack(push, 1)
+struct QueuedCommand {
+    std::uint8_t Length;
+    std::uint8_t Type;
+    std::uint8_t Payload[251];
+};
+#pragma pack(pop)
+static_assert(sizeof(QueuedCommand) == 253);
+
+// A command's Length is at most 250, so its payload is at most 249 bytes.
+inline constexpr int MaxCommandLength = 250;
+inline constexpr int MaxCommandPayload = MaxCommandLength - 1;
+
+class CommandQueue {
+public:
+    CommandQueue(LinkClient& client, LinkPort& port) : client_(client), port_(port) {}
+    CommandQueue(const CommandQueue&) = delete;
+    CommandQueue& operator=(const CommandQueue&) = delete;
+
+    // Appends a copy of the command and fills the bar. A Length of 0 or above 250 cannot be framed as a
+    // command: it is refused with a log line and nothing is queued; returns false then.
+    bool PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length);
+    // Retires the head; the last one ends the job ("Операция успешно завершена.", CloseLink).
+    void CompleteHeadCommand();
+    // Drops every command ("Очередь команд очищена!" when there were any); the bar's maximum stays.
+    void ClearQueue();
+    // Sends the head as one frame; the head stays until its reply retires it.
+    void SendHeadCommand();
+
+    bool empty() const { return head_ == items_.size(); }
+    int size() const { return static_cast<int>(items_.size() - head_); }
+    // Element i counted from the head; i < size().
+    const QueuedCommand& at(int i) const { return items_[head_ + static_cast<std::size_t>(i)]; }
+    const QueuedCommand& head() const { return at(0); }
+
+private:
+    LinkClient& client_;
+    LinkPort& port_;
+    // Retiring only advances head_, so a 4097-command firmware job never moves the queue per reply;
+    // the retired front is dropped in bulk when the queue empties or when it outweighs the rest.
+    std::vector<QueuedCommand> items_;
+    std::size_t head_ = 0;
+};

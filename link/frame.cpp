@@ -1,0 +1,28 @@
+// Frame checksum and frame assembly.
+#include "link/frame.h"
+
+#include <cassert>
+#include <cstring>
+
+std::uint8_t FrameChecksum(const std::uint8_t* frame) {
+    const int covered = frame[4] + 5;
+    unsigned sum = 0;
+    for (int i = 0; i < covered; ++i)
+        sum += frame[i];
+    return static_cast<std::uint8_t>(0xFF - (sum & 0xFF));
+}
+
+bool IsFrameValid(const std::uint8_t* frame) {
+    return frame[frame[4] + 5] == FrameChecksum(frame);
+}
+
+int BuildFrame(std::uint8_t type, std::span<const std::uint8_t> payload, std::uint8_t* out) {
+    assert(payload.size() <= 254);
+    std::memcpy(out, Signature.data(), Signature.size());
+    out[4] = static_cast<std::uint8_t>(payload.size() + 1);
+    out[5] = type;
+    if (!payload.empty())
+        std::memcpy(out + 6, payload.data(), payload.size());
+    out[out[4] + 5] = FrameChecksum(out);
+    return out[4] + FrameOverhead;
+}

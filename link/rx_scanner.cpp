@@ -1,0 +1,51 @@
+// Frame reassembly: skip bytes until a signature with a good checksum, dispatch, compact.
+#include "link/rx_scanner.h"
+
+#include "link/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+void RxScanner::Receive(const std::uint8_t* Buffer, std::size_t BufferLength) {
+    while (BufferLength > 0) {
+        const std::size_t room = static_cast<std::size_t>(Capacity - FillLevel);
+        const std::size_t slice = std::min(room, BufferLength);
+        std::memcpy(RxBuffer.data() + FillLevel, Buffer, slice);
+        FillLevel += static_cast<int>(slice);
+        Buffer += slice;
+        BufferLength -= slice;
+        ScanRxBuffer();
+    }
+}
+
+void RxScanner::ScanRxBuffer() {
+    while (ScanPos + MinTypedFrameSize - 1 < FillLevel) {
+        const std::uint8_t* at = RxBuffer.data() + ScanPos;
+        if (std::memcmp(at, Signature.data(), Signature.size()) != 0) {
+            ++ScanPos;
+            continue;
+        }
+        const int length = at[4];
+        if (ScanPos + FrameOverhead + length > FillLevel)
+            break; // the rest of this frame has not arrived yet
+        if (!IsFrameValid(at)) {
+            // Resume one byte after the rejected signature: a good frame may start inside it.
+            ++ScanPos;
+            continue;
+        }
+        // A Length 0 frame has no Type; it is consumed without effect.
+        if (length > 0)
+            sink_.DispatchFrame(at + 4);
+        ScanPos += length + FrameOverhead;
+        CompactRxBuffer();
+    }
+    CompactRxBuffer();
+}
+
+void RxScanner::CompactRxBuffer() {
+    if (ScanPos <= 0)
+        return;
+    std::memmove(RxBuffer.data(), RxBuffer.data() + ScanPos, static_cast<std::size_t>(FillLevel - ScanPos));
+    FillLevel -= ScanPos;
+    ScanPos = 0;
+}

@@ -1,0 +1,41 @@
+// Receive side of the link: a fixed reassembly buffer and the scanner that finds intact frames in it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// Receives each intact frame as a pointer to its Length byte: Length at [0], Type at [1], payload from [2].
+// The pointer is valid only during the call.
+class FrameSink {
+public:
+    virtual void DispatchFrame(const std::uint8_t* frame) = 0;
+
+protected:
+    ~FrameSink() = default;
+};
+
+class RxScanner {
+public:
+    static constexpr int Capacity = 4096;
+
+    explicit RxScanner(FrameSink& sink) : sink_(sink) {}
+    RxScanner(const RxScanner&) = delete;
+    RxScanner& operator=(const RxScanner&) = delete;
+
+    // Appends one received chunk (any size) and dispatches every complete frame in it. A chunk larger
+    // than the free room is taken in slices: a scan leaves at most 260 bytes, so each slice fits and
+    // every byte reaches the scanner in order of arrival.
+    void Receive(const std::uint8_t* Buffer, std::size_t BufferLength);
+
+    int fillLevel() const { return FillLevel; }
+
+private:
+    void ScanRxBuffer();
+    void CompactRxBuffer();
+
+    FrameSink& sink_;
+    std::array<std::uint8_t, Capacity> RxBuffer{};
+    int ScanPos = 0;
+    int FillLevel = 0;
+};

@@ -1,0 +1,2 @@
+// Simulated panel modem (being built).
+int main() { return 2; }
