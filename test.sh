@@ -24,3 +24,27 @@ cmake --build build-asan -j"$jobs"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error
+
+# Fuzzing the receive path for a short, bounded time (clang's libFuzzer). Findings are kept as regression
+# inputs in tests/fuzz/corpus/<target>/, which every run replays first.
+if command -v clang++ >/dev/null 2>&1; then
+  echo "== fuzz build (build-fuzz/)"
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DOSTRAND_SANITIZE=ON -DOSTRAND_FUZZ=ON -DOSTRAND_BENCH=OFF
+  cmake --build build-fuzz -j"$jobs" --target fuzz_receive fuzz_valid_frames
+  for target in fuzz_receive fuzz_valid_frames; do
+    work=$(mktemp -d)
+    echo "== fuzzing $target"
+    rc=0
+    build-fuzz/tests/fuzz/$target -max_total_time="${FUZZ_SECONDS:-15}" -print_final_stats=1 \
+      -artifact_prefix="$work/" "$work" "tests/fuzz/corpus/$target" >"$work/log" 2>&1 || rc=$?
+    grep -E "^(stat::number_of_executed_units|Done)" "$work/log" || true
+    if [[ $rc -ne 0 ]]; then
+      tail -n 40 "$work/log"
+      echo "fuzzing $target failed; the crashing input is in $work"
+      exit 1
+    fi
+    rm -rf "$work"
+  done
+fi
+echo "== all checks passed"
