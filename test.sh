@@ -18,6 +18,9 @@ for b in build/bench/bench_*; do
   [[ -x "$b" ]] && "$b" --benchmark_min_time=0.01 >/dev/null
 done
 
+echo "== package"
+scripts/check-package.sh
+
 echo "== sanitizer build (build-asan/)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOSTRAND_SANITIZE=ON -DOSTRAND_BENCH=OFF
 cmake --build build-asan -j"$jobs"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the Debian package from build/, checks what it holds, and on a root machine installs it and starts
+# the installed program headless for a moment.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rm -rf build/package
+(cd build && cpack -G DEB >/dev/null)
+deb=$(ls build/package/ostrand_*.deb)
+echo "package: $deb"
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/ostrand ./usr/bin/modem-sim ./usr/share/applications/ostrand.desktop \
+         ./usr/share/icons/hicolor/scalable/apps/ostrand.svg ./lib/udev/rules.d/70-ostrand-modem.rules; do
+  grep -q " $f\$" <<<"$contents" || { echo "missing from the package: $f"; exit 1; }
+done
+dpkg-deb -f "$deb" Depends | grep -q libqt6serialport6 || { echo "package does not depend on Qt serial port"; exit 1; }
+
+if [[ $(id -u) -eq 0 ]]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
+  home=$(mktemp -d)
+  rc=0
+  XDG_CONFIG_HOME="$home" QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/ostrand || rc=$?
+  rm -rf "$home"
+  # Still running after 3 s (killed by timeout) is what a healthy start looks like.
+  [[ $rc -eq 124 ]] || { echo "installed ostrand exited early with $rc"; exit 1; }
+  /usr/bin/modem-sim --help >/dev/null 2>&1 || [[ $? -eq 2 ]]
+  echo "installed and started /usr/bin/ostrand"
+fi
