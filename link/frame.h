@@ -22,5 +22,6 @@ std::uint8_t FrameChecksum(const std::uint8_t* frame);
 bool IsFrameValid(const std::uint8_t* frame);
 
 // Writes signature, Length (1 + payload size), type, payload and checksum into out, which must hold
-// payload.size() + 6 bytes. Returns the frame's size. The payload must not exceed 254 bytes.
+// payload.size() + 7 bytes (Length + FrameOverhead). Returns the frame's size. The payload must not exceed
+// 254 bytes.
 int BuildFrame(std::uint8_t type, std::span<const std::uint8_t> payload, std::uint8_t* out);

@@ -1,0 +1,48 @@
+// Replies of the file-list refresh, read strictly within the bytes that arrived.
+#include "filestore/file_list.h"
+
+#include "link/text_1251.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint16_t U16At(ReplyPayload p, std::size_t at) {
+    return static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
+}
+
+} // namespace
+
+std::optional<FileInfo> ParseFileInfoReply(ReplyPayload payload) {
+    constexpr std::size_t fixedBytes = 7;
+    if (payload.size() < fixedBytes)
+        return std::nullopt;
+    FileInfo info;
+    info.Index = payload[0];
+    info.TypeCode = U16At(payload, 2);
+    info.Size = U16At(payload, 4);
+    const std::size_t claimed = payload[6];
+    const std::size_t available = std::min(claimed, payload.size() - fixedBytes);
+    info.Name = FromWin1251(payload.subspan(fixedBytes, available));
+    return info;
+}
+
+std::optional<std::uint8_t> ParseFileCountReply(ReplyPayload payload) {
+    if (payload.empty())
+        return std::nullopt;
+    return payload[0];
+}
+
+std::optional<std::uint16_t> ParseFreeSpaceReply(ReplyPayload payload) {
+    if (payload.size() < 2)
+        return std::nullopt;
+    return U16At(payload, 0);
+}
+
+QString FileSizeText(std::uint16_t size) {
+    return QStringLiteral("%1 б.").arg(size);
+}
+
+QString FreeSpaceText(int freeBytes) {
+    return QStringLiteral("Свободно - %1 байт").arg(freeBytes);
+}
