@@ -2,6 +2,9 @@
 // same follow-ups the window does, so fuzzed replies drive the queue through its real transitions.
 #pragma once
 
+#include "device/constants.h"
+#include "device/firmware.h"
+#include "filestore/file_list.h"
 #include "link/command_queue.h"
 #include "link/link_client.h"
 #include "link/message_types.h"
@@ -29,7 +32,10 @@ public:
     void ToolButton1Click() override { RequestStatus(); }
     void RequestStatus() override { push(MsgType::GetFileCount); }
     void OnFileCountReply(ReplyPayload p) override {
-        const int n = p.empty() ? 0 : p[0];
+        const std::optional<std::uint8_t> count = ParseFileCountReply(p);
+        if (!count)
+            return;
+        const int n = *count;
         for (int i = 0; i < n; ++i) {
             const std::uint8_t index = static_cast<std::uint8_t>(i);
             push(MsgType::GetFileInfo, &index, 1);
@@ -38,14 +44,20 @@ public:
         const std::uint8_t constants[30] = {0, 0, 27};
         push(MsgType::ReadConstants, constants, 30);
     }
-    void OnFileInfoReply(ReplyPayload p) override { touch(p); }
-    void OnFreeSpaceReply(ReplyPayload p) override { touch(p); }
+    void OnFileInfoReply(ReplyPayload p) override {
+        touch(p);
+        if (const std::optional<FileInfo> info = ParseFileInfoReply(p))
+            check(info->Name.size() <= int(p.size()) - 7);
+    }
+    void OnFreeSpaceReply(ReplyPayload p) override { check(ParseFreeSpaceReply(p).has_value() == (p.size() >= 2)); }
     void OnVerifyReply(ReplyPayload p) override {
-        if (p.size() < 3 || p[2] != 0)
+        if (IsVerifyFailure(p))
             queue.ClearQueue();
     }
     void OnReadConstantsReply(ReplyPayload p) override {
         touch(p);
+        if (const std::optional<ConstantsValues> values = ParseConstantsReply(p))
+            check(values->Identifier.size() <= ConstantsIdentifierMax);
         queue.ClearQueue();
     }
     bool WritePort(const std::uint8_t* data, int count) override {
