@@ -1,0 +1,77 @@
+// The serial component of the link: settings, open/close, write, RTS and the receive event, on QSerialPort.
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+// A refused open; the message is the component's own Russian text (UTF-8 in what()).
+class ECommsError : public std::runtime_error {
+public:
+    explicit ECommsError(const QString& message);
+    const QString& Message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+enum TParity { pNone, pOdd, pEven, pMark, pSpace };
+enum TFlowControl { fcNone, fcRtsCts, fcXonXoff };
+enum TByteSize { sz_5, sz_6, sz_7, sz_8 };
+enum TStopBits { sb1_0, sb1_5, sb2_0 };
+
+// Exactly two arguments and no sender; the bytes are valid only during the call.
+using TReceiveDataEvent = std::function<void(const std::uint8_t* Buffer, std::uint16_t BufferLength)>;
+
+class TComm32 : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxChunk = 32768;
+    static constexpr int MaxWrite = 4096;
+
+    explicit TComm32(QObject* parent = nullptr);
+    ~TComm32() override;
+
+    // Settings, applied at the next Open.
+    QString CommPort = QStringLiteral("COM2");
+    qint32 BaudRate = 9600;
+    TParity Parity = pNone;
+    TFlowControl FlowControl = fcNone;
+    TByteSize ByteSize = sz_8;
+    TStopBits StopBits = sb1_0;
+    char EventChar = 0; // no event character is handled
+
+    TReceiveDataEvent OnReceiveData;
+
+    // Opens CommPort for exclusive use and applies the settings; throws ECommsError.
+    void Open();
+    // Discards pending input and output, releases the device, clears the open flag.
+    void Close();
+    // Sends count (1..4096) bytes at once; false when the port is closed or the device is gone.
+    bool Write(const std::uint8_t* data, std::uint16_t count);
+    // Raises RTS; a line without modem controls (a pseudo-terminal) is not an error.
+    void RaiseRTS();
+
+    // The open flag: set by a successful Open, cleared only by Close.
+    bool Connected() const { return open_; }
+    // The device was lost while open (hang-up); the open flag stays set until Close.
+    bool DeviceLost() const { return open_ && port_ == nullptr; }
+    // The OS handle of the open device, -1 when none.
+    qintptr Handle() const;
+
+private:
+    void ReadAvailable();
+    void OnError(QSerialPort::SerialPortError error);
+    void ReleaseDevice();
+    bool ApplySettings();
+
+    static constexpr int LostAfterFailedReads = 3;
+
+    QSerialPort* port_ = nullptr; // one per open, so a new open starts from clean settings
+    bool open_ = false;
+    int failedReads_ = 0; // failed reads since the last successful one
+};
