@@ -1,0 +1,45 @@
+// The modem's side of the link: host bytes in, reply frames out, no I/O.
+#pragma once
+
+#include "link/rx_scanner.h"
+#include "sim/panel_device.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+// One intact frame from the host and what the modem made of it.
+struct HostFrame {
+    QByteArray frame; // signature to checksum, as received
+    std::uint8_t type = 0;
+    bool command = false; // a request the modem carries out and answers
+    QByteArray reply;     // the whole reply frame; empty when none is due
+};
+
+class ModemProtocol : private FrameSink {
+public:
+    explicit ModemProtocol(PanelDevice& device) : device_(device), scanner_(*this) {}
+    ModemProtocol(const ModemProtocol&) = delete;
+    ModemProtocol& operator=(const ModemProtocol&) = delete;
+
+    // VerifyProgram at this offset reports a mismatch whatever memory holds (a failing flash cell).
+    void setVerifyFailOffset(std::optional<int> offset) { verifyFailOffset_ = offset; }
+
+    // Takes one chunk from the host; returns the frames it completed, in order of arrival. Damaged
+    // frames and noise are skipped as the host's own scanner skips them.
+    std::vector<HostFrame> Receive(std::span<const std::uint8_t> bytes);
+
+    static QByteArray PollFrame();
+
+private:
+    void DispatchFrame(const std::uint8_t* frame) override;
+    QByteArray Execute(std::uint8_t type, std::span<const std::uint8_t> payload);
+
+    PanelDevice& device_;
+    RxScanner scanner_;
+    std::optional<int> verifyFailOffset_;
+    std::vector<HostFrame> received_;
+};

@@ -1,0 +1,134 @@
+// Command line of the simulated modem: every option is checked, anything doubtful is refused.
+#include "sim/sim_options.h"
+
+#include <functional>
+#include <map>
+#include <type_traits>
+
+namespace {
+
+bool ToInt(const QString& text, std::int64_t lo, std::int64_t hi, std::int64_t* out) {
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool ToProbability(const QString& text, double* out) {
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !(v >= 0.0 && v <= 1.0))
+        return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+QString SimUsage() {
+    return QStringLiteral(
+        "Usage: modem-sim [options]\n"
+        "Simulated panel modem on a pseudo-terminal; prints the slave's path as its first line.\n"
+        "  --link PATH          also make PATH a symbolic link to the slave\n"
+        "  --poll-ms N          Poll period while the host sends nothing (default 20)\n"
+        "  --capacity N         file store size in bytes, at most 65535 (default 16384)\n"
+        "  --empty              start with no files, zero constants and zeroed program memory\n"
+        "  --state FILE         load the modem's memory from FILE (if it exists), save it there at exit\n"
+        "  --stats FILE         write the run's statistics to FILE as JSON at exit\n"
+        "  --seed N             seed of the fault injection\n"
+        "  --drop P             probability that a reply is not sent\n"
+        "  --corrupt P          probability that one byte of an outgoing frame is flipped\n"
+        "  --noise P            probability of random bytes before a Poll\n"
+        "  --dribble            write every byte on its own with short gaps\n"
+        "  --silent-after N     stop polling after N commands\n"
+        "  --verify-fail OFFSET VerifyProgram at OFFSET always reports a mismatch\n"
+        "  --hangup-after N     close the line after N commands and exit\n"
+        "  --pace BAUD          each written byte takes its time on an 8O1 line of BAUD\n"
+        "  --trace              one line per frame on stderr\n"
+        "  --help               this text\n");
+}
+
+std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* error) {
+    SimOptions o;
+    auto integer = [](auto* target, std::int64_t lo, std::int64_t hi) {
+        return [=](const QString& v) {
+            std::int64_t n = 0;
+            if (!ToInt(v, lo, hi, &n))
+                return false;
+            *target = static_cast<std::remove_reference_t<decltype(*target)>>(n);
+            return true;
+        };
+    };
+    auto optionalInt = [](auto* target, std::int64_t lo, std::int64_t hi) {
+        return [=](const QString& v) {
+            std::int64_t n = 0;
+            if (!ToInt(v, lo, hi, &n))
+                return false;
+            *target = static_cast<typename std::remove_reference_t<decltype(*target)>::value_type>(n);
+            return true;
+        };
+    };
+    auto probability = [](double* target) {
+        return [=](const QString& v) { return ToProbability(v, target); };
+    };
+    auto path = [](QString* target) {
+        return [=](const QString& v) {
+            *target = v;
+            return !v.isEmpty();
+        };
+    };
+    const std::map<QString, std::function<bool(const QString&)>> valued{
+        {"--link", path(&o.link)},
+        {"--state", path(&o.state)},
+        {"--stats", path(&o.stats)},
+        {"--poll-ms", integer(&o.pollMs, 1, 3'600'000)},
+        {"--capacity", integer(&o.capacity, 0, 65535)},
+        {"--seed",
+         [&o](const QString& v) {
+             bool ok = false;
+             o.seed = v.toULongLong(&ok);
+             return ok;
+         }},
+        {"--drop", probability(&o.drop)},
+        {"--corrupt", probability(&o.corrupt)},
+        {"--noise", probability(&o.noise)},
+        {"--silent-after", optionalInt(&o.silentAfter, 0, INT64_MAX)},
+        {"--hangup-after", optionalInt(&o.hangupAfter, 0, INT64_MAX)},
+        {"--verify-fail", optionalInt(&o.verifyFail, 0, 65535)},
+        {"--pace", integer(&o.paceBaud, 1, 100'000'000)},
+    };
+    const std::map<QString, bool*> flags{
+        {"--empty", &o.empty}, {"--dribble", &o.dribble}, {"--trace", &o.trace}, {"--help", &o.help}};
+
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString name = args[i];
+        std::optional<QString> value;
+        if (const qsizetype eq = name.indexOf('='); name.startsWith("--") && eq > 0) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+        }
+        if (const auto f = flags.find(name); f != flags.end() && !value) {
+            *f->second = true;
+            continue;
+        }
+        const auto v = valued.find(name);
+        if (v == valued.end()) {
+            *error = QStringLiteral("unknown option: %1").arg(args[i]);
+            return std::nullopt;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                *error = QStringLiteral("%1 needs a value").arg(name);
+                return std::nullopt;
+            }
+            value = args[++i];
+        }
+        if (!v->second(*value)) {
+            *error = QStringLiteral("bad value for %1: %2").arg(name, *value);
+            return std::nullopt;
+        }
+    }
+    return o;
+}

@@ -1,0 +1,33 @@
+// Command line of the simulated modem.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+struct SimOptions {
+    QString link;  // symbolic link made to the slave
+    QString state; // state file, loaded at start and saved at exit
+    QString stats; // statistics file, written at exit
+    int pollMs = 20;
+    int capacity = 16384;
+    bool empty = false;
+    std::optional<std::uint64_t> seed;
+    double drop = 0;
+    double corrupt = 0;
+    double noise = 0;
+    bool dribble = false;
+    std::optional<std::int64_t> silentAfter;
+    std::optional<std::int64_t> hangupAfter;
+    std::optional<int> verifyFail;
+    int paceBaud = 0; // 0: bytes leave at once
+    bool trace = false;
+    bool help = false;
+};
+
+// Parses the arguments after the program name; nullopt with a reason for anything unknown or out of range.
+std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* error);
+
+QString SimUsage();

@@ -1,0 +1,46 @@
+// What the simulated modem counts during a run: polls, commands by type, faults, and the host's
+// turnaround from the end of a Poll to its complete answer.
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// Microsecond latencies in fixed memory: exact below 10 ms, 100 µs steps up to 1 s, beyond that only
+// the maximum is exact.
+class LatencyHistogram {
+public:
+    LatencyHistogram();
+    void Add(std::int64_t micros);
+    std::int64_t count() const { return count_; }
+    std::int64_t max() const { return max_; }
+    // Nearest-rank percentile (p in 0..100); 0 when empty.
+    std::int64_t Percentile(double p) const;
+
+private:
+    static constexpr int FineLimit = 10'000;
+    static constexpr int CoarseStep = 100;
+    static constexpr int CoarseLimit = 1'000'000;
+    std::vector<std::int64_t> buckets_;
+    std::int64_t count_ = 0;
+    std::int64_t max_ = 0;
+};
+
+struct SimStats {
+    std::uint64_t seed = 0;
+    std::int64_t polls = 0;
+    std::map<QString, std::int64_t> commands; // by type name
+    std::int64_t repliesDropped = 0;
+    std::int64_t framesCorrupted = 0;
+    std::int64_t noiseBursts = 0;
+    std::int64_t bytesLost = 0; // the host did not take them (its buffer was full)
+    LatencyHistogram turnaround;
+
+    std::int64_t commandsTotal() const;
+    QJsonObject toJson() const;
+    QString toText() const;
+};
