@@ -129,7 +129,7 @@ QByteArray ModemProtocol::Execute(std::uint8_t type, std::span<const std::uint8_
         if (ok && type == TypeCode(MsgType::WriteConstants))
             device_.setConstants(c);
         else if (ok)
-            ok = c == device_.constants();
+            ok = c == device_.constants() && !verifyConstantsFail_;
         PutU16(r, U16(p, 0));
         r.append(char(type == TypeCode(MsgType::WriteConstants) || ok ? 0 : 1));
         break;

@@ -27,6 +27,8 @@ public:
 
     // VerifyProgram at this offset reports a mismatch whatever memory holds (a failing flash cell).
     void setVerifyFailOffset(std::optional<int> offset) { verifyFailOffset_ = offset; }
+    // VerifyConstants reports a mismatch whatever the constants hold.
+    void setVerifyConstantsFail(bool fail) { verifyConstantsFail_ = fail; }
 
     // Takes one chunk from the host; returns the frames it completed, in order of arrival. Damaged
     // frames and noise are skipped as the host's own scanner skips them.
@@ -41,5 +43,6 @@ private:
     PanelDevice& device_;
     RxScanner scanner_;
     std::optional<int> verifyFailOffset_;
+    bool verifyConstantsFail_ = false;
     std::vector<HostFrame> received_;
 };

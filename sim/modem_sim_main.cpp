@@ -81,6 +81,7 @@ public:
     PtyModem(const SimOptions& o, PanelDevice& device, SimStats& stats)
         : o_(o), protocol_(device), stats_(stats), rng_(stats.seed) {
         protocol_.setVerifyFailOffset(o.verifyFail);
+        protocol_.setVerifyConstantsFail(o.verifyConstantsFail);
         if (o.paceBaud > 0)
             byteTime_ = Nanos(BitsPerByte) * 1'000'000'000 / o.paceBaud;
     }
@@ -328,7 +329,9 @@ private:
 
 std::optional<PanelDevice> LoadState(const SimOptions& o) {
     if (o.state.isEmpty() || !QFileInfo::exists(o.state))
-        return o.empty ? PanelDevice(o.capacity) : PanelDevice::Demo(o.capacity);
+        return o.files ? PanelDevice::WithYearPlans(*o.files, o.capacity)
+               : o.empty ? PanelDevice(o.capacity)
+                         : PanelDevice::Demo(o.capacity);
     QFile f(o.state);
     QString why;
     if (!f.open(QIODevice::ReadOnly)) {

@@ -54,6 +54,20 @@ QByteArray MakeFileHeader(std::uint16_t type, const QByteArray& name1251, int da
 PanelDevice::PanelDevice(int capacity)
     : capacity_(std::clamp(capacity, 0, MaxCapacity)), program_(ProgramSize, '\0') {}
 
+PanelDevice PanelDevice::WithYearPlans(int count, int capacity) {
+    PanelDevice d(capacity);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray data = Pattern(16, i);
+        const QByteArray header =
+            MakeFileHeader(2, ToWin1251(QStringLiteral("ПЛАН %1.YP1").arg(i, 3, 10, QLatin1Char('0'))), int(data.size()));
+        if (!d.AddFile({reinterpret_cast<const std::uint8_t*>(header.constData()), std::size_t(header.size())}))
+            break;
+        d.WriteFileData(int(header.size()), {reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                             std::size_t(data.size())});
+    }
+    return d;
+}
+
 PanelDevice PanelDevice::Demo(int capacity) {
     PanelDevice d(capacity);
     // A year plan: one switching-plan number (1..4) per day, weekends on plan 4.

@@ -28,6 +28,8 @@ public:
     explicit PanelDevice(int capacity = DefaultCapacity);
     // Four stored files, one of each known type, and the constants of a panel in service.
     static PanelDevice Demo(int capacity = DefaultCapacity);
+    // A store of `count` small year plans (as many as fit), zero constants: a full table to list.
+    static PanelDevice WithYearPlans(int count, int capacity = DefaultCapacity);
 
     int capacity() const { return capacity_; }
     int fileCount() const { return int(files_.size()); }

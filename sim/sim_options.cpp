@@ -44,6 +44,8 @@ QString SimUsage() {
         "  --dribble            write every byte on its own with short gaps\n"
         "  --silent-after N     stop polling after N commands\n"
         "  --verify-fail OFFSET VerifyProgram at OFFSET always reports a mismatch\n"
+        "  --verify-constants-fail  VerifyConstants always reports a mismatch\n"
+        "  --files N            start with N generated year plans (0..255) instead of the demo files\n"
         "  --hangup-after N     close the line after N commands and exit\n"
         "  --pace BAUD          each written byte takes its time on an 8O1 line of BAUD\n"
         "  --trace              one line per frame on stderr\n"
@@ -97,10 +99,11 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
         {"--silent-after", optionalInt(&o.silentAfter, 0, INT64_MAX)},
         {"--hangup-after", optionalInt(&o.hangupAfter, 0, INT64_MAX)},
         {"--verify-fail", optionalInt(&o.verifyFail, 0, 65535)},
+        {"--files", optionalInt(&o.files, 0, 255)},
         {"--pace", integer(&o.paceBaud, 1, 100'000'000)},
     };
     const std::map<QString, bool*> flags{
-        {"--empty", &o.empty}, {"--dribble", &o.dribble}, {"--trace", &o.trace}, {"--help", &o.help}};
+        {"--empty", &o.empty}, {"--verify-constants-fail", &o.verifyConstantsFail}, {"--dribble", &o.dribble}, {"--trace", &o.trace}, {"--help", &o.help}};
 
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString name = args[i];

@@ -22,6 +22,8 @@ struct SimOptions {
     std::optional<std::int64_t> silentAfter;
     std::optional<std::int64_t> hangupAfter;
     std::optional<int> verifyFail;
+    bool verifyConstantsFail = false;
+    std::optional<int> files; // a store of this many generated year plans instead of the demo
     int paceBaud = 0; // 0: bytes leave at once
     bool trace = false;
     bool help = false;
