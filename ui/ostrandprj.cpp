@@ -1,8 +1,17 @@
-// Program entry: the configurator's application object and its windows.
-#include <QApplication>
+// Program entry: the application object, the main window and the hidden settings dialog.
+#include "ui/com_cfg.h"
+#include "ui/ostrand.h"
+#include "ui/ostrand_application.h"
+
+#include <memory>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ostrand"));
-    return 0;
+    TApplication app(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("ostrand"));
+    TApplication::setFont(TForm1::WindowFont());
+
+    auto Form1 = std::make_unique<TForm1>();
+    Form1->ComCFGForm = new TComCFGForm(Form1.get());
+    Form1->show();
+    return app.exec();
 }

@@ -1,0 +1,262 @@
+// The main window: start-up sequence and its log, the log's limit, the exit question, command routing,
+// the queue indicator.
+#include "support/modal.h"
+#include "window_fixture.h"
+
+#include "ui/vzEdit.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeZone>
+#include <QToolButton>
+
+class TstMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startUp_data();
+    void startUp();
+    void logStopsAtItsLimit();
+    void newLineAfterTypedText();
+    void exitQuestion_data();
+    void exitQuestion();
+    void settingsFromMenuAndToolButton_data();
+    void settingsFromMenuAndToolButton();
+    void queueIndicator();
+    void errorEscapingAHandlerShowsTheBox();
+    void openDialogs_data();
+    void openDialogs();
+};
+
+void TstMainWindow::startUp_data() {
+    QTest::addColumn<QByteArray>("settings"); // "%PTY%" stands for a free pseudo-terminal
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("afterWatchdog");
+
+    const QStringList failed = {"Открытие портa связи:", "Порт связи не может быть открыт."};
+    QTest::newRow("nothing stored") << QByteArray()
+                                    << (QStringList{"Запуск программы", "Загрузка конфигурации...",
+                                                    "Загрузка конфигурации завершена."} +
+                                        failed)
+                                    << QStringList{"Модем не подключен!"};
+    QTest::newRow("stored port opens")
+        << QByteArray("[General]\nComPort=%PTY%\n")
+        << QStringList{"Запуск программы",      "Загрузка конфигурации...",
+                       "  настройки порта;",    "Загрузка конфигурации завершена.",
+                       "Открытие портa связи:", "Порт связи открыт. (%PTY%)"}
+        << QStringList{"Модем не подключен!", "Закрытие порта связи", "Порт связи закрыт"};
+    QTest::newRow("stored port missing")
+        << QByteArray("[General]\nComPort=/dev/no-such-port\n")
+        << (QStringList{"Запуск программы", "Загрузка конфигурации...", "  настройки порта;",
+                        "Загрузка конфигурации завершена."} +
+            failed)
+        << QStringList{"Модем не подключен!"};
+}
+
+void TstMainWindow::startUp() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, afterWatchdog);
+    Pty pty;
+    QVERIFY(!pty.Path().isEmpty());
+    if (settings.isEmpty())
+        RemoveSettings();
+    else
+        WriteSettings(settings.replace("%PTY%", pty.Path().toUtf8()));
+    expected.replaceInStrings("%PTY%", pty.Path());
+
+    Window w;
+    // Before the first show only the construction line is there, and the controls show their start state.
+    QCOMPARE(w.Log(), QStringList{"Запуск программы"});
+    QCOMPARE(w->Label4->text(), QString("Очередь команд:"));
+    QCOMPARE(w->ProgressBar1->maximum(), 100);
+    QCOMPARE(w->ProgressBar1->value(), 0);
+    QCOMPARE(w->StringGrid1->rowCount(), 2);
+    QCOMPARE(w->ComboBox1->currentText(), QString("Нет"));
+    QCOMPARE(w->vzIntEdit1->Value(), 0);
+
+    w->Timer1().setInterval(300);
+    w->show();
+    QCOMPARE(w.Log(), expected);
+    QCOMPARE(w->Comm321()->Connected(), expected.last().startsWith("Порт связи открыт."));
+    const int offset = QTimeZone::systemTimeZone().standardTimeOffset(QDateTime::currentDateTimeUtc()) / 60;
+    QCOMPARE(w->vzIntEdit1->Value(), offset);
+    QCOMPARE(w->StringGrid1->rowCount(), 2);
+    const QStringList header = {"№№", "Исходное местоположение файла", "Тип файла", "Размер"};
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(w->GridCell(c, 0), header[c]);
+        QCOMPARE(w->GridCell(c, 1), QString());
+    }
+
+    QTRY_COMPARE(w.Log(), expected + afterWatchdog);
+    QVERIFY(!w->Comm321()->Connected());
+    // A second show (after hiding) is not a start-up.
+    w->hide();
+    w->show();
+    QCOMPARE(w.Log(), expected + afterWatchdog);
+}
+
+void TstMainWindow::logStopsAtItsLimit() {
+    Window w;
+    const QString line99(99, QChar(u'ж'));
+    while (w->Memo1->toPlainText().size() + 100 <= TForm1::MemoMaxLength)
+        w->AddLog(line99);
+    const int before = int(w->Memo1->toPlainText().size());
+    QVERIFY(before > TForm1::MemoMaxLength - 100);
+
+    // The line that reaches the limit is cut there, without its line break.
+    const QString last =
+        QStringLiteral("Последняя строка, которая не помещается целиком: ") + QString(100, 'x');
+    w->AddLog(last);
+    const QString full = w->Memo1->toPlainText();
+    QCOMPARE(full.size(), TForm1::MemoMaxLength);
+    QVERIFY(full.endsWith(last.left(TForm1::MemoMaxLength - before)));
+
+    w->AddLog(QStringLiteral("Модем не подключен!"));
+    QCOMPARE(w->Memo1->toPlainText(), full);
+    w->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->Memo1, "typed");
+    QCOMPARE(w->Memo1->toPlainText(), full);
+}
+
+void TstMainWindow::newLineAfterTypedText() {
+    Window w;
+    w->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->Memo1, "  typed note");
+    w->AddLog(QStringLiteral("  настройки порта;"));
+    QCOMPARE(w.Log(), (QStringList{"Запуск программы", "  typed note", "  настройки порта;"}));
+    QVERIFY(w->Memo1->toPlainText().endsWith('\n'));
+}
+
+void TstMainWindow::exitQuestion_data() {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("Выход, No") << true << "&No" << true;
+    QTest::newRow("Выход, Yes") << true << "&Yes" << false;
+    QTest::newRow("close box, No") << false << "&No" << true;
+    QTest::newRow("close box, Yes") << false << "&Yes" << false;
+}
+
+void TstMainWindow::exitQuestion() {
+    QFETCH(bool, fromMenu);
+    QFETCH(QString, button);
+    QFETCH(bool, stays);
+    RemoveSettings();
+    Window w;
+    w->show();
+    const QStringList log = w.Log();
+
+    const auto answer = modal::ClickButton(button);
+    if (fromMenu)
+        w->N6->trigger();
+    else
+        w->close();
+    QVERIFY(answer->answered);
+    QCOMPARE(answer->title, QString("Confirm"));
+    QCOMPARE(answer->text, QString("Вы правда хотите выйти?"));
+    QCOMPARE(w->isVisible(), stays);
+    QCOMPARE(w.Log(), log);
+}
+
+void TstMainWindow::settingsFromMenuAndToolButton_data() {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Настройка / Связь") << true;
+    QTest::newRow("tool button Настройка") << false;
+}
+
+void TstMainWindow::settingsFromMenuAndToolButton() {
+    QFETCH(bool, fromMenu);
+    RemoveSettings();
+    Window w;
+    w->show();
+    const int before = int(w.Log().size());
+
+    const auto answer = modal::ClickButton(QStringLiteral("Выйти"));
+    if (fromMenu)
+        w->N5->trigger();
+    else
+        w->ToolButton10->click();
+    QVERIFY(answer->answered);
+    QCOMPARE(answer->title, QString("Настройка связи"));
+    const QStringList added = w.Log().mid(before);
+    QCOMPARE(added.first(), QString("Поиск доступных портов:"));
+    QCOMPARE(added.mid(added.indexOf("Поиск портов завершен.") + 1),
+             (QStringList{"Загрузка конфигурации...", "Загрузка конфигурации завершена.",
+                          "Открытие портa связи:", "Порт связи не может быть открыт."}));
+}
+
+void TstMainWindow::queueIndicator() {
+    Window w;
+    const std::uint8_t payload[] = {1, 2, 3};
+    for (std::uint8_t length : {1, 2, 4})
+        QVERIFY(w->PushCommand(0x10, payload, length));
+    QCOMPARE(w->Label4->text(), QString("Очередь команд: 3."));
+    QCOMPARE(w->ProgressBar1->maximum(), 3);
+    QCOMPARE(w->ProgressBar1->value(), 3);
+
+    w->ClearQueue();
+    QCOMPARE(w->Label4->text(), QString("Очередь команд: 0."));
+    QCOMPARE(w->ProgressBar1->maximum(), 3);
+    QCOMPARE(w->ProgressBar1->value(), 0);
+    QCOMPARE(w.Log().last(), QString("Очередь команд очищена!"));
+}
+
+// An error that no handler catches ends that handler only: the error box shows its text and events go on.
+void TstMainWindow::errorEscapingAHandlerShowsTheBox() {
+    ErrorBoxTexts().clear();
+    QPushButton button;
+    const auto failing =
+        QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("Файл не открыт"); });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTimer::singleShot(0, [] { throw std::runtime_error("Ошибка таймера"); });
+    QTRY_COMPARE(ErrorBoxTexts(), (QStringList{"Файл не открыт", "Ошибка таймера"}));
+
+    // The button that failed still works.
+    QObject::disconnect(failing);
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    QCOMPARE(ErrorBoxTexts().size(), 2);
+}
+
+void TstMainWindow::openDialogs_data() {
+    QTest::addColumn<bool>("firmware");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("upload") << false << "plan.yp1"
+                            << "Годовой план АСУДД (версия 1) (*.yp1)";
+    QTest::newRow("firmware") << true << "main.mts"
+                              << "Зашифрованные прошивки (*.mts)";
+}
+
+// The open dialogs carry their filters, and a test can choose a file in them.
+void TstMainWindow::openDialogs() {
+    QFETCH(bool, firmware);
+    QFETCH(QString, fileName);
+    QFETCH(QString, filter);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    Window w;
+    QFileDialog* dialog = firmware ? w->OpenDialog2() : w->OpenDialog1();
+    QCOMPARE(dialog->nameFilters(), QStringList{filter});
+    const auto answer = modal::ChooseFile(path);
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    QVERIFY(answer->answered);
+    QCOMPARE(dialog->selectedFiles(), QStringList{path});
+}
+
+int main(int argc, char** argv) {
+    return RunWindowTest<TstMainWindow>(argc, argv);
+}
+
+#include "tst_main_window.moc"

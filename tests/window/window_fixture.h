@@ -1,0 +1,99 @@
+// Shared set-up of the window tests: a private settings folder, the window with its dialog, a
+// pseudo-terminal.
+#pragma once
+
+#include "port/comm32.h"
+#include "ui/com_cfg.h"
+#include "ui/ostrand.h"
+#include "ui/ostrand_application.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <stdlib.h>
+#include <unistd.h>
+
+// Texts that reached the application's error box.
+inline QStringList& ErrorBoxTexts() {
+    static QStringList texts;
+    return texts;
+}
+
+// Runs a test object with the settings store in a temporary folder; the store's location is fixed at its
+// first use, so the folder is set before the application object exists.
+template <typename Test> int RunWindowTest(int argc, char** argv) {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    TApplication app(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("ostrand"));
+    app.setQuitOnLastWindowClosed(false);
+    TApplication::showExceptionHook = [](const QString& text) { ErrorBoxTexts() << text; };
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+inline QString SettingsFile() {
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Velmora/Ostrand.conf");
+}
+
+inline void RemoveSettings() {
+    const QString path = SettingsFile();
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+}
+
+inline void WriteSettings(const QByteArray& content) {
+    RemoveSettings();
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Velmora"));
+    QFile f(SettingsFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+inline QStringList LogLines(const TForm1& w) {
+    QStringList lines = w.Memo1->toPlainText().split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The main window with its settings dialog, as the program entry makes them.
+struct Window {
+    Window() : form(std::make_unique<TForm1>()) {
+        form->ComCFGForm = new TComCFGForm(form.get());
+        ErrorBoxTexts().clear();
+    }
+    TForm1* operator->() const { return form.get(); }
+    TForm1& operator*() const { return *form; }
+    QComboBox* PortName() const { return form->ComCFGForm->ComboBox1; }
+    QStringList Log() const { return LogLines(*form); }
+    std::unique_ptr<TForm1> form;
+};
+
+// A free pseudo-terminal: its slave path opens like a serial port.
+class Pty {
+public:
+    Pty() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
+            path_ = QString::fromLocal8Bit(::ptsname(master_));
+    }
+    ~Pty() {
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    const QString& Path() const { return path_; }
+
+private:
+    int master_ = -1;
+    QString path_;
+};

@@ -1,0 +1,482 @@
+// The main window: its components, the message log, the queue indicator, start-up and the exit question.
+#include "ui/ostrand.h"
+
+#include "ui/com_cfg.h"
+#include "ui/icons/toolbar_pictures.h"
+#include "ui/ostrand_application.h"
+#include "ui/vzEdit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <exception>
+
+namespace {
+
+const QColor WindowColour(232, 255, 210);
+const QColor ToolBarColour(164, 209, 255);
+const QColor FixedCellColour(255, 211, 168);
+
+constexpr int ClientWidth = 754;
+constexpr int ClientHeight = 513;
+constexpr int StatusBarHeight = 22;
+constexpr int GridRowHeight = 19;
+
+void SetBold(QWidget* w) {
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
+}
+
+QLabel* MakeLabel(QWidget* parent, int x, int y, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    SetBold(label);
+    label->adjustSize();
+    label->move(x, y);
+    return label;
+}
+
+// The caption sits on the frame's top line, as in the original's group boxes, so the controls placed
+// right under it keep clear of the frame.
+QGroupBox* MakeGroupBox(QWidget* parent, const QString& caption, int x, int y, int w, int h) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 1px solid #a0a0a0; margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }"));
+    box->setGeometry(x, y, w, h);
+    return box;
+}
+
+QComboBox* MakeCombo(QWidget* parent, int x, int y, int width) {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    SetBold(combo);
+    SetBold(combo->lineEdit()); // the style sheet of the group box would give the edit part its own font
+    combo->setGeometry(x, y, width, 21);
+    return combo;
+}
+
+// The grid's fixed row 0 and column 0 keep their own colour whatever items the table holds.
+class FixedCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.row() == 0 || index.column() == 0)
+            painter->fillRect(option.rect, FixedCellColour);
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+} // namespace
+
+// The 8-point face of the windows: the original's bitmap font where it exists, else the narrowest DejaVu
+// face, whose widths come closest to it so the fixed layout keeps its room.
+QFont TForm1::WindowFont() {
+    if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))) {
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setPointSize(8);
+        return font;
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStretch(QFont::Condensed);
+    font.setPointSize(8);
+    return font;
+}
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Конфигуратор GPS-модемов"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(WindowFont());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, WindowColour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setWindowIcon(QIcon(ToolBarPicture(12)));
+
+    CreateMenu();
+
+    // Everything but the menu and the status bar sits at fixed places of this area, the tool bar included.
+    auto* client = new QWidget(this);
+    client->setFixedSize(ClientWidth, ClientHeight - StatusBarHeight);
+    setCentralWidget(client);
+    CreateToolBar(client);
+    CreateConstantsPanel(client);
+    CreateLog(client);
+    CreateFileTable(client);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(StatusBarHeight);
+    setStatusBar(StatusBar1);
+
+    setFixedSize(ClientWidth, MainMenu1->sizeHint().height() + ClientHeight);
+    move(227, 217);
+
+    AddLog(QStringLiteral("Запуск программы"));
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateMenu() {
+    MainMenu1 = new QMenuBar(this);
+    setMenuBar(MainMenu1);
+    N1 = MainMenu1->addMenu(QStringLiteral("Файл"));
+    N7 = N1->addAction(QStringLiteral("Обновить"));
+    N2 = N1->addAction(QStringLiteral("Перепрошить"));
+    N3 = N1->addAction(QStringLiteral("Добавить файл"));
+    N8 = N1->addAction(QStringLiteral("Стереть все"));
+    N9 = N1->addAction(QStringLiteral("Сохранить константы"));
+    N4 = MainMenu1->addMenu(QStringLiteral("Настройка"));
+    N5 = N4->addAction(QStringLiteral("Связь"));
+    N6 = MainMenu1->addAction(QStringLiteral("Выход"));
+
+    const std::pair<QAction*, void (TForm1::*)()> handlers[] = {
+        {N7, &TForm1::N7Click}, {N2, &TForm1::N2Click}, {N3, &TForm1::N3Click}, {N8, &TForm1::N8Click},
+        {N9, &TForm1::N9Click}, {N5, &TForm1::N5Click}, {N6, &TForm1::N6Click},
+    };
+    for (const auto& [action, handler] : handlers)
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { Run([=, this] { (this->*handler)(); }); });
+}
+
+void TForm1::CreateToolBar(QWidget* client) {
+    ToolBar1 = new QWidget(client);
+    ToolBar1->setGeometry(0, 0, ClientWidth, 29);
+    ToolBar1->setAutoFillBackground(true);
+    QPalette pal = ToolBar1->palette();
+    pal.setColor(QPalette::Window, ToolBarColour);
+    pal.setColor(QPalette::Button, ToolBarColour);
+    ToolBar1->setPalette(pal);
+    auto* row = new QHBoxLayout(ToolBar1);
+    row->setContentsMargins(0, 3, 0, 4);
+    row->setSpacing(0);
+
+    auto gap = [&](int width) {
+        auto* w = new QWidget(ToolBar1);
+        w->setFixedSize(width, 22);
+        row->addWidget(w);
+        return w;
+    };
+    auto button = [&](int picture, const QString& hint, void (TForm1::*handler)()) {
+        auto* b = new QToolButton(ToolBar1);
+        b->setFixedSize(23, 22);
+        b->setAutoRaise(true);
+        b->setIcon(QIcon(ToolBarPicture(picture)));
+        b->setIconSize(QSize(16, 16));
+        b->setToolTip(hint);
+        row->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, handler] { Run([=, this] { (this->*handler)(); }); });
+        return b;
+    };
+
+    ToolButton2 = gap(8);
+    ToolButton1 = button(12, QStringLiteral("Обновить"), &TForm1::ToolButton1Click);
+    ToolButton3 = gap(8);
+    ToolButton4 = button(14, QStringLiteral("Перепрошить"), &TForm1::ToolButton4Click);
+    ToolButton5 = gap(8);
+    ToolButton6 = button(8, QStringLiteral("Добавить файл"), &TForm1::ToolButton6Click);
+    ToolButton7 = gap(7);
+    ToolButton8 = button(10, QStringLiteral("Стереть все"), &TForm1::ToolButton8Click);
+    ToolButton14 = gap(8);
+    ToolButton13 = button(2, QStringLiteral("Сохранить константы"), &TForm1::ToolButton13Click);
+    ToolButton9 = gap(38);
+    ToolButton10 = button(0, QStringLiteral("Настройка"), &TForm1::ToolButton10Click);
+    ToolButton11 = gap(66);
+
+    ProgressBar1 = new QProgressBar(ToolBar1);
+    ProgressBar1->setFixedSize(150, 22);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    row->addWidget(ProgressBar1);
+    ToolButton12 = gap(8);
+
+    Label4 = new QLabel(QStringLiteral("Очередь команд:"), ToolBar1);
+    // Sized like the original's auto-sizing label: its design width, growing for longer counts.
+    Label4->setMinimumSize(103, 22);
+    Label4->setMaximumHeight(22);
+    SetBold(Label4);
+    row->addWidget(Label4);
+    row->addStretch(1);
+}
+
+void TForm1::CreateConstantsPanel(QWidget* client) {
+    GroupBox1 = MakeGroupBox(client, QStringLiteral("Константы"), 0, 32, 377, 241);
+
+    Label7 = MakeLabel(GroupBox1, 8, 16, QStringLiteral("Идентификатор модема:"));
+    Edit1 = new QLineEdit(GroupBox1);
+    Edit1->setGeometry(176, 12, 193, 19);
+    Edit1->setMaxLength(20);
+
+    Label8 = MakeLabel(GroupBox1, 8, 40, QStringLiteral("Коррекция точности хода:"));
+    vzIntEdit2 = new TvzIntEdit(GroupBox1);
+    vzIntEdit2->setGeometry(176, 38, 145, 19);
+    SetBold(vzIntEdit2);
+    vzIntEdit2->OnChange = [this](QObject* Sender) { vzIntEdit2Change(Sender); };
+    Label9 = MakeLabel(GroupBox1, 328, 40, QStringLiteral("ppm."));
+
+    Label1 = MakeLabel(GroupBox1, 8, 64, QStringLiteral("Смещение часового пояса:"));
+    vzIntEdit1 = new TvzIntEdit(GroupBox1);
+    vzIntEdit1->setGeometry(176, 62, 145, 19);
+    SetBold(vzIntEdit1);
+    Label3 = MakeLabel(GroupBox1, 328, 64, QStringLiteral("минут."));
+
+    Label2 = MakeLabel(GroupBox1, 8, 88, QStringLiteral("Переход на летнее время:"));
+    ComboBox1 = MakeCombo(GroupBox1, 176, 86, 195);
+    ComboBox1->addItems({QStringLiteral("Нет"), QStringLiteral("Есть (стандартный)")});
+    ComboBox1->setCurrentIndex(0);
+
+    Label5 = MakeLabel(GroupBox1, 8, 112, QStringLiteral("Годовой план 1:"));
+    ComboBox2 = MakeCombo(GroupBox1, 120, 110, 251);
+    Label6 = MakeLabel(GroupBox1, 8, 136, QStringLiteral("Годовой план 2:"));
+    ComboBox3 = MakeCombo(GroupBox1, 120, 134, 251);
+
+    QWidget::setTabOrder(vzIntEdit1, ComboBox1);
+    QWidget::setTabOrder(ComboBox1, Edit1);
+    QWidget::setTabOrder(Edit1, ComboBox2);
+    QWidget::setTabOrder(ComboBox2, ComboBox3);
+    QWidget::setTabOrder(ComboBox3, vzIntEdit2);
+}
+
+void TForm1::CreateLog(QWidget* client) {
+    Memo1 = new QPlainTextEdit(client);
+    Memo1->setGeometry(380, 32, 374, 241);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette pal = Memo1->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    Memo1->setPalette(pal);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::LimitMemoText);
+}
+
+void TForm1::CreateFileTable(QWidget* client) {
+    GroupBox2 = MakeGroupBox(client, QStringLiteral("Файловая система"), 0, 273, 753, 216);
+
+    StringGrid1 = new QTableWidget(2, 4, GroupBox2);
+    StringGrid1->setGeometry(4, 13, 745, 196);
+    StringGrid1->horizontalHeader()->hide();
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setMinimumSectionSize(1);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const int widths[] = {30, 450, 190, 70};
+    for (int c = 0; c < 4; ++c)
+        StringGrid1->setColumnWidth(c, widths[c]);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setTextElideMode(Qt::ElideNone);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->setItemDelegate(new FixedCellDelegate(StringGrid1));
+    SetBold(StringGrid1);
+    QPalette pal = StringGrid1->palette();
+    pal.setColor(QPalette::Base, WindowColour);
+    StringGrid1->setPalette(pal);
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
+            [this] { Run([this] { StringGrid1DblClick(); }); });
+}
+
+QString TForm1::GridCell(int col, int row) const {
+    const QTableWidgetItem* item = StringGrid1->item(row, col);
+    return item ? item->text() : QString();
+}
+
+void TForm1::SetGridCell(int col, int row, const QString& text) {
+    if (QTableWidgetItem* item = StringGrid1->item(row, col)) {
+        item->setText(text);
+        return;
+    }
+    StringGrid1->setItem(row, col, new QTableWidgetItem(text));
+}
+
+QFileDialog* TForm1::OpenDialog1() {
+    if (!OpenDialog1_) {
+        OpenDialog1_ = new QFileDialog(this);
+        OpenDialog1_->setNameFilter(QStringLiteral("Годовой план АСУДД (версия 1) (*.yp1)"));
+        OpenDialog1_->setFileMode(QFileDialog::ExistingFile);
+    }
+    return OpenDialog1_;
+}
+
+QFileDialog* TForm1::OpenDialog2() {
+    if (!OpenDialog2_) {
+        OpenDialog2_ = new QFileDialog(this);
+        OpenDialog2_->setNameFilter(QStringLiteral("Зашифрованные прошивки (*.mts)"));
+        OpenDialog2_->setDefaultSuffix(QStringLiteral("mts"));
+        OpenDialog2_->setFileMode(QFileDialog::AnyFile);
+    }
+    return OpenDialog2_;
+}
+
+void TForm1::AddLog(const QString& text) {
+    QString plain = Memo1->toPlainText();
+    const int room = MemoMaxLength - static_cast<int>(plain.size());
+    if (room <= 0)
+        return;
+    // The user may have typed into the log: a new line always starts on a line of its own.
+    QString line =
+        (!plain.isEmpty() && !plain.endsWith(QLatin1Char('\n'))) ? QStringLiteral("\n") : QString();
+    line += text;
+    line += QLatin1Char('\n');
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(line.left(room));
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+}
+
+// Typing or pasting into a full log is cut back to the limit, as the original's edit box refuses it.
+void TForm1::LimitMemoText() {
+    if (limitingMemo_)
+        return;
+    const int excess = static_cast<int>(Memo1->toPlainText().size()) - MemoMaxLength;
+    if (excess <= 0)
+        return;
+    limitingMemo_ = true;
+    QTextCursor cursor = Memo1->textCursor();
+    const int end = cursor.position();
+    cursor.setPosition(std::max(0, end - excess));
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (Memo1->toPlainText().size() > MemoMaxLength) { // text inserted elsewhere than at the cursor
+        cursor.movePosition(QTextCursor::End);
+        cursor.setPosition(MemoMaxLength, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    limitingMemo_ = false;
+}
+
+void TForm1::SetQueueMaximum(int maximum) {
+    ProgressBar1->setMaximum(maximum);
+}
+
+void TForm1::SetQueuePosition(int position) {
+    ProgressBar1->setValue(position);
+    Label4->setText(QStringLiteral("Очередь команд: %1.").arg(position));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    Run([this] { FormShow(); });
+}
+
+void TForm1::FormShow() {
+    LoadSettings();
+    OpenLink();
+    ApplySystemTimeZone();
+    ResetFileGrid();
+}
+
+TComCFGForm& TForm1::SettingsDialog() {
+    if (!ComCFGForm)
+        ComCFGForm = new TComCFGForm(this);
+    return *ComCFGForm;
+}
+
+void TForm1::OpenLink() {
+    link.OpenLink(SettingsDialog().ComboBox1->currentText());
+}
+
+void TForm1::CloseLink() {
+    link.CloseLink();
+}
+
+bool TForm1::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length) {
+    return link.queue().PushCommand(Type, Data, Length);
+}
+
+void TForm1::ClearQueue() {
+    link.queue().ClearQueue();
+}
+
+// The standard-time offset only: whether daylight time is in force is for the modem to decide.
+void TForm1::ApplySystemTimeZone() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    vzIntEdit1->SetValue(QTimeZone::systemTimeZone().standardTimeOffset(now) / 60);
+}
+
+bool TForm1::AskYesNo(QMessageBox::Icon icon, const QString& text) {
+    // The captions and button texts of the toolkit's standard confirmation and warning boxes.
+    const QString caption = icon == QMessageBox::Warning ? QStringLiteral("Warning") : QStringLiteral("Confirm");
+    QMessageBox box(icon, caption, text, QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (AskYesNo(QMessageBox::Question, QStringLiteral("Вы правда хотите выйти?")))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TForm1::event(QEvent* event) {
+    // Hovering a menu item would put its (empty) status tip over the status bar's text, which must stay.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
+void TForm1::Run(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        TApplication::ShowException(QString::fromUtf8(e.what()));
+    }
+}
+
+void TForm1::N6Click() {
+    close();
+}
+void TForm1::N7Click() {
+    ToolButton1Click();
+}
+void TForm1::N2Click() {
+    ToolButton4Click();
+}
+void TForm1::N3Click() {
+    ToolButton6Click();
+}
+void TForm1::N8Click() {
+    ToolButton8Click();
+}
+void TForm1::N9Click() {
+    SaveConstants();
+}
+void TForm1::ToolButton13Click() {
+    SaveConstants();
+}
+void TForm1::ToolButton10Click() {
+    N5Click();
+}
