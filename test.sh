@@ -15,7 +15,7 @@ ctest --test-dir build --output-on-failure --no-tests=error
 
 echo "== benchmarks (smoke run)"
 for b in build/bench/bench_*; do
-  [[ -x "$b" ]] && "$b" --benchmark_min_time=0.01 >/dev/null
+  [[ -f "$b" && -x "$b" ]] && "$b" --benchmark_min_time=0.01 >/dev/null
 done
 
 echo "== package"
