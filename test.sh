@@ -15,7 +15,9 @@ ctest --test-dir build --output-on-failure --no-tests=error
 
 echo "== benchmarks (smoke run)"
 for b in build/bench/bench_*; do
-  [[ -f "$b" && -x "$b" ]] && "$b" --benchmark_min_time=0.01 >/dev/null
+  if [[ -f "$b" && -x "$b" ]]; then
+    "$b" --benchmark_min_time=0.01 >/dev/null
+  fi
 done
 
 echo "== package"
