@@ -9,7 +9,7 @@ deb=$(ls build/package/ostrand_*.deb)
 echo "package: $deb"
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/ostrand ./usr/bin/modem-sim ./usr/share/applications/ostrand.desktop \
-         ./usr/share/icons/hicolor/scalable/apps/ostrand.svg ./lib/udev/rules.d/70-ostrand-modem.rules; do
+         ./usr/share/icons/hicolor/scalable/apps/ostrand.svg ./usr/lib/udev/rules.d/70-ostrand-modem.rules; do
   grep -q " $f\$" <<<"$contents" || { echo "missing from the package: $f"; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6serialport6 || { echo "package does not depend on Qt serial port"; exit 1; }
