@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <poll.h>
 #include <random>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,10 +34,11 @@ using Nanos = std::int64_t;
 constexpr Nanos IdleCheck = 2'000'000;
 // Gap between dribbled bytes: long enough that the host sees them in separate reads.
 constexpr Nanos DribbleGap = 100'000;
-// Below this a sleep overshoots too much; the rest of a wait is spun.
+// A sleep may end this late (wake-up latency, more on a virtual machine); the last stretch of a wait is
+// spun, so a paced line keeps its byte times.
 constexpr Nanos SpinBelow = 100'000;
 // Longest wait for the host to take the last reply before a hang-up.
-constexpr Nanos HangupGrace = 1'000'000'000;
+constexpr Nanos HangupGrace = 3'000'000'000;
 constexpr int BitsPerByte = 11; // start, 8 data, odd parity, stop
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -56,7 +59,7 @@ void WaitUntil(Nanos deadline) {
         if (left <= 0)
             return;
         if (left > SpinBelow) {
-            const Nanos wake = deadline - SpinBelow / 2;
+            const Nanos wake = deadline - SpinBelow;
             const timespec t{time_t(wake / 1'000'000'000), long(wake % 1'000'000'000)};
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
         }
@@ -174,11 +177,18 @@ private:
         if (s < 0)
             return;
         const Nanos deadline = Now() + HangupGrace;
-        // The pseudo-terminal hands written bytes on to the slave a moment later.
-        WaitUntil(Now() + 2'000'000);
+        // The pseudo-terminal hands written bytes on to the slave a moment later (longer on a loaded
+        // machine), so the slave must have stayed empty for a while before the line goes down.
+        constexpr Nanos Settled = 50'000'000;
+        Nanos emptySince = Now();
         int unread = 0;
-        while (Now() < deadline && ioctl(s, FIONREAD, &unread) == 0 && unread > 0)
+        while (Now() < deadline && ioctl(s, FIONREAD, &unread) == 0) {
+            if (unread > 0)
+                emptySince = Now();
+            else if (Now() - emptySince >= Settled)
+                break;
             WaitUntil(Now() + 1'000'000);
+        }
         close(s);
     }
 
@@ -194,6 +204,14 @@ private:
             return true;
         if (n <= 0)
             return false;
+        stats_.bytesRead += n;
+        if (byteTime_ > 0) {
+            // The host's bytes reach a real modem only as fast as the line carries them; the pty hands
+            // them over at once.
+            inLineFree_ = std::max(inLineFree_, arrived) + Nanos(n) * byteTime_;
+            WaitUntil(inLineFree_);
+            stats_.paceLateNanos += Now() - inLineFree_;
+        }
         for (HostFrame& f : protocol_.Receive({buf, std::size_t(n)})) {
             if (awaitingAnswer_) {
                 stats_.turnaround.Add((arrived - pollEnd_) / 1000);
@@ -272,6 +290,7 @@ private:
             WaitUntil(t);
             Write(data + i, 1);
         }
+        stats_.paceLateNanos += Now() - t;
     }
 
     // A host that stops reading fills its input buffer; what does not fit is lost, as on a real line.
@@ -284,6 +303,7 @@ private:
                 stats_.bytesLost += n;
                 return;
             }
+            stats_.bytesWritten += w;
             data += w;
             n -= w;
         }
@@ -322,6 +342,7 @@ private:
     Nanos byteTime_ = 0;
     Nanos start_ = 0;
     Nanos pollEnd_ = 0;
+    Nanos inLineFree_ = 0; // when the host's bytes read so far have crossed the line
     bool awaitingAnswer_ = false;
     bool answered_ = false;
     std::int64_t handled_ = 0;
@@ -400,6 +421,9 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &blocked, &waitMask);
     sigdelset(&waitMask, SIGINT);
     sigdelset(&waitMask, SIGTERM);
+
+    // The kernel's default 50 µs timer slack would make every paced sleep end late.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     SimStats stats;
     stats.seed = o.seed ? *o.seed : std::random_device{}();

@@ -26,7 +26,10 @@ QString Text(const QByteArray& win1251) {
 struct Bench {
     SimProcess sim;
     Window w;
-    explicit Bench(QStringList simArgs = {}) : sim(std::move(simArgs)) {}
+    // The modem polls again when an answer is late; a host slowed down by a loaded machine (sanitizers,
+    // parallel builds) would then answer the same command twice, and a repeated AddFile or RemoveFile is
+    // not idempotent. A long re-poll period keeps these tests about the jobs, not about that race.
+    explicit Bench(QStringList simArgs = {}) : sim(simArgs << "--poll-ms" << "500") {}
     bool start() {
         if (!sim.start())
             return false;
@@ -233,8 +236,8 @@ private slots:
         const qsizetype at = log.indexOf(QStringLiteral("Ошибка верификации записанных данных!"));
         QCOMPARE(log.value(at + 1), QStringLiteral("Очередь команд очищена!"));
         QVERIFY(b.w->link.queue().empty());
-        // Let the modem poll on for a while: an empty queue answers nothing.
-        QTest::qWait(300);
+        // Let the modem poll on a few times: an empty queue answers nothing.
+        QTest::qWait(1600);
         QCOMPARE(b.sim.stop(), 0);
         const QJsonObject handled = b.sim.stats().value("commands").toObject();
         QCOMPARE(handled.value("WriteProgram").toInt(), 7);
