@@ -122,6 +122,10 @@ void TComm32::Open() {
     // DTR stays inactive and RTS starts inactive until RaiseRTS; lines without modem controls refuse both.
     port_->setDataTerminalReady(false);
     port_->setRequestToSend(false);
+    // Bytes that reached the device while nobody had it open (a pseudo-terminal keeps them) are stale: a
+    // stale Poll would be answered with the head command, and the live Poll behind it would send the same
+    // command again before its reply, repeating an AddFile or a RemoveFile.
+    port_->clear(QSerialPort::Input);
     port_->clearError();
 
     connect(port_, &QSerialPort::readyRead, this, &TComm32::ReadAvailable);

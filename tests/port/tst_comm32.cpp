@@ -43,6 +43,7 @@ private slots:
     void refusedOpens();
     void writeGoesOutAtOnce();
     void receivedBytesReachHandler();
+    void bytesFromBeforeTheOpenAreDropped();
     void hangUpStopsReading();
 };
 
@@ -243,6 +244,27 @@ void TstComm32::receivedBytesReachHandler() {
     QTRY_COMPARE(got.size(), sent.size());
     QCOMPARE(got, sent);
     QVERIFY(calls >= 1);
+}
+
+// A pseudo-terminal keeps what the modem sent while another user had it open; such bytes (a Poll long
+// answered or never meant for us) must not reach the new link.
+void TstComm32::bytesFromBeforeTheOpenAreDropped() {
+    PtyModem pty;
+    QVERIFY(pty.IsValid());
+    const int other = ::open(QFile::encodeName(pty.SlavePath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(other >= 0);
+    QVERIFY(pty.Send("stale"));
+    ::close(other);
+
+    TComm32 port;
+    port.CommPort = pty.SlavePath();
+    QByteArray got;
+    port.OnReceiveData = [&](const std::uint8_t* Buffer, std::uint16_t BufferLength) {
+        got.append(reinterpret_cast<const char*>(Buffer), BufferLength);
+    };
+    QCOMPARE(OpenError(port), QString());
+    QVERIFY(pty.Send("fresh"));
+    QTRY_COMPARE(got, QByteArray("fresh"));
 }
 
 void TstComm32::hangUpStopsReading() {
