@@ -5,6 +5,7 @@
 #include "link/text_1251.h"
 #include "port/comm32.h"
 #include "support/modal.h"
+#include "support/run_until.h"
 #include "support/sim_process.h"
 #include "ui/vzEdit.h"
 #include "window/window_fixture.h"
@@ -40,7 +41,7 @@ struct Bench {
     int jobs() const { return int(w.Log().count(Done)); }
     // Waits until `count` jobs have ended successfully.
     bool waitJobs(int count) {
-        return QTest::qWaitFor([&] { return jobs() >= count; }, JobTimeoutMs);
+        return RunUntil([&] { return jobs() >= count; }, JobTimeoutMs);
     }
 };
 
