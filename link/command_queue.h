@@ -23,7 +23,11 @@ inline constexpr int MaxCommandPayload = MaxCommandLength - 1;
 
 class CommandQueue {
 public:
-    CommandQueue(LinkClient& client, LinkPort& port) : client_(client), port_(port) {}
+    CommandQueue(LinkClient& client, LinkPort& port) : client_(client), port_(port) {
+        // Room for the longest job up front: growing by doubling while a firmware job is queued touches
+        // twice the memory and kept the modem's first Poll waiting. Untouched room costs no memory.
+        items_.reserve(ReservedCommands);
+    }
     CommandQueue(const CommandQueue&) = delete;
     CommandQueue& operator=(const CommandQueue&) = delete;
 
@@ -44,6 +48,9 @@ public:
     const QueuedCommand& head() const { return at(0); }
 
 private:
+    // A firmware job: two passes of 2048 blocks, then a refresh of a full store of 255 files.
+    static constexpr std::size_t ReservedCommands = 2 * 2048 + 1 + 255 + 2;
+
     LinkClient& client_;
     LinkPort& port_;
     // Retiring only advances head_, so a 4097-command firmware job never moves the queue per reply;

@@ -47,7 +47,7 @@ QString SimUsage() {
         "  --verify-constants-fail  VerifyConstants always reports a mismatch\n"
         "  --files N            start with N generated year plans (0..255) instead of the demo files\n"
         "  --hangup-after N     close the line after N commands and exit\n"
-        "  --pace BAUD          each written byte takes its time on an 8O1 line of BAUD\n"
+        "  --pace BAUD          each byte, both ways, takes its time on an 8O1 line of BAUD\n"
         "  --trace              one line per frame on stderr\n"
         "  --help               this text\n");
 }

@@ -15,6 +15,7 @@ void LatencyHistogram::Add(std::int64_t micros) {
         bucket = std::size_t(FineLimit + (micros - FineLimit) / CoarseStep);
     ++buckets_[bucket];
     ++count_;
+    sum_ += micros;
     max_ = std::max(max_, micros);
 }
 
@@ -48,11 +49,10 @@ QJsonObject SimStats::toJson() const {
     QJsonObject byType;
     for (const auto& [name, n] : commands)
         byType.insert(name, double(n));
-    const QJsonObject t{{"count", double(turnaround.count())},
-                        {"p50", double(turnaround.Percentile(50))},
-                        {"p90", double(turnaround.Percentile(90))},
-                        {"p99", double(turnaround.Percentile(99))},
-                        {"max", double(turnaround.max())}};
+    const QJsonObject t{
+        {"count", double(turnaround.count())},      {"p50", double(turnaround.Percentile(50))},
+        {"p90", double(turnaround.Percentile(90))}, {"p99", double(turnaround.Percentile(99))},
+        {"max", double(turnaround.max())},          {"sum", double(turnaround.sum())}};
     return QJsonObject{{"seed", QString::number(seed)},
                        {"polls", double(polls)},
                        {"commands", byType},
@@ -61,6 +61,9 @@ QJsonObject SimStats::toJson() const {
                        {"framesCorrupted", double(framesCorrupted)},
                        {"noiseBursts", double(noiseBursts)},
                        {"bytesLost", double(bytesLost)},
+                       {"bytesWritten", double(bytesWritten)},
+                       {"bytesRead", double(bytesRead)},
+                       {"paceLateMicros", double(paceLateNanos / 1000)},
                        {"turnaroundMicros", t}};
 }
 
@@ -76,6 +79,7 @@ QString SimStats::toText() const {
              .arg(framesCorrupted)
              .arg(noiseBursts)
              .arg(bytesLost);
+    s += QStringLiteral("  bytes on the line: %1 sent, %2 received\n").arg(bytesWritten).arg(bytesRead);
     s += QStringLiteral(
              "  turnaround (end of Poll to complete answer), us: count %1, p50 %2, p90 %3, p99 %4, max %5\n")
              .arg(turnaround.count())

@@ -18,6 +18,8 @@ public:
     void Add(std::int64_t micros);
     std::int64_t count() const { return count_; }
     std::int64_t max() const { return max_; }
+    // Exact, whatever the bucket: the host's whole share of a run's time.
+    std::int64_t sum() const { return sum_; }
     // Nearest-rank percentile (p in 0..100); 0 when empty.
     std::int64_t Percentile(double p) const;
 
@@ -28,6 +30,7 @@ private:
     std::vector<std::int64_t> buckets_;
     std::int64_t count_ = 0;
     std::int64_t max_ = 0;
+    std::int64_t sum_ = 0;
 };
 
 struct SimStats {
@@ -38,6 +41,11 @@ struct SimStats {
     std::int64_t framesCorrupted = 0;
     std::int64_t noiseBursts = 0;
     std::int64_t bytesLost = 0; // the host did not take them (its buffer was full)
+    // Everything that crossed the line, noise included: what the run costs on a real line.
+    std::int64_t bytesWritten = 0;
+    std::int64_t bytesRead = 0;
+    // How much later than due each paced write ended, or each read was taken in, added up.
+    std::int64_t paceLateNanos = 0;
     LatencyHistogram turnaround;
 
     std::int64_t commandsTotal() const;
