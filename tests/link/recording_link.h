@@ -5,6 +5,7 @@
 #include "link/frame.h"
 #include "link/link_client.h"
 #include "link/reply_dispatcher.h"
+#include "support/wire.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,19 +13,6 @@
 
 #include <functional>
 #include <vector>
-
-// Builds a frame as raw bytes, independent of the code under test where it matters.
-inline QByteArray Frame(std::uint8_t type, const QByteArray& payload = {}) {
-    QByteArray f = QByteArray::fromHex("5C595457");
-    f.append(char(payload.size() + 1));
-    f.append(char(type));
-    f.append(payload);
-    unsigned sum = 0;
-    for (char c : f)
-        sum += static_cast<std::uint8_t>(c);
-    f.append(char(0xFF - (sum & 0xFF)));
-    return f;
-}
 
 class RecordingLink : public LinkClient, public LinkPort {
 public:

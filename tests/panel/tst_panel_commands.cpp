@@ -4,6 +4,7 @@
 #include "link/message_types.h"
 #include "link/frame.h"
 #include "support/modal.h"
+#include "support/wire.h"
 #include "ui/vzEdit.h"
 #include "window/window_fixture.h"
 
@@ -182,12 +183,7 @@ private slots:
             }
         QCOMPARE(queue[3].second, queue[7].second);
         QCOMPARE(queue[8].first, 0x10);
-        QByteArray expected = QByteArray::fromHex("5C595457 24 01 000020") + image.left(32);
-        unsigned sum = 0;
-        for (char c : expected)
-            sum += std::uint8_t(c);
-        expected.append(char(0xFF - (sum & 0xFF)));
-        QCOMPARE(HeadFrame(*w), expected);
+        QCOMPARE(HeadFrame(*w), Frame(0x01, Block(0, image.left(32))));
         QCOMPARE(HeadFrame(*w).size(), 42);
         QCOMPARE(w.Log().last(), QStringLiteral("Идет прошивка основной программы..."));
     }

@@ -1,6 +1,8 @@
 // A pseudo-terminal whose master side plays the modem: the code under test opens the slave by its path.
 #pragma once
 
+#include "support/wire.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -87,15 +89,3 @@ private:
     QByteArray received_;
 };
 
-// A frame built by hand, so that a fault in the link's own frame builder cannot hide behind it.
-inline QByteArray ModemFrame(std::uint8_t type, const QByteArray& payload = {}) {
-    QByteArray f = QByteArray::fromHex("5C595457");
-    f.append(char(payload.size() + 1));
-    f.append(char(type));
-    f.append(payload);
-    unsigned sum = 0;
-    for (char c : f)
-        sum += static_cast<std::uint8_t>(c);
-    f.append(char(0xFF - (sum & 0xFF)));
-    return f;
-}

@@ -168,7 +168,7 @@ void TstModemLink::jobCarriedOutByPolls() {
     QVERIFY(link.Comm321()->Connected());
     Push(link, 0x11, QByteArray::fromHex("03")); // GetFileInfo for file 3
     const QByteArray command = QByteArray::fromHex("5C59545702110389");
-    QCOMPARE(command, ModemFrame(0x11, QByteArray::fromHex("03")));
+    QCOMPARE(command, Frame(0x11, QByteArray::fromHex("03")));
 
     // Each poll is answered with the head command, byte for byte; the first one also brings the link up.
     QVERIFY(pty.Send(kPoll));
@@ -181,7 +181,7 @@ void TstModemLink::jobCarriedOutByPolls() {
 
     // The matching reply retires the command, which ends the job and closes the link.
     const QByteArray info = QByteArray::fromHex("0301e8034b4f4e46494700");
-    QVERIFY(pty.Send(ModemFrame(0x11, info)));
+    QVERIFY(pty.Send(Frame(0x11, info)));
     QTRY_VERIFY(!link.Comm321()->Connected());
     QCOMPARE(client.calls,
              (QStringList{QStringLiteral("ToolButton1Click"),
@@ -195,7 +195,7 @@ void TstModemLink::jobCarriedOutByPolls() {
     QVERIFY(link.Comm321()->Connected());
     Push(link, 0x12);
     QVERIFY(pty.Send(kPoll));
-    QTRY_COMPARE(pty.Drain(), ModemFrame(0x12));
+    QTRY_COMPARE(pty.Drain(), Frame(0x12));
     QCOMPARE(client.refreshes, 1);
     QCOMPARE(client.log.count(kLinkUp), 1);
 }
@@ -233,7 +233,7 @@ void TstModemLink::watchdog() {
         Push(link, 0x10);
     if (line == Line::HungUp) {
         QVERIFY(pty.Send(kPoll)); // answered before the adapter goes
-        QTRY_COMPARE(pty.Drain(), ModemFrame(0x10));
+        QTRY_COMPARE(pty.Drain(), Frame(0x10));
         pty.HangUp();
     }
     client.log.clear();
@@ -268,7 +268,7 @@ void TstModemLink::pollsKeepWatchdogFromFiring() {
     QVERIFY(!client.log.contains(kSilent));
     QVERIFY(link.Comm321()->Connected());
     // Every poll got the same frame.
-    const QByteArray command = ModemFrame(0x10);
+    const QByteArray command = Frame(0x10);
     const QByteArray sent = pty.Take();
     QVERIFY(sent.size() >= 5 * command.size());
     QCOMPARE(sent, command.repeated(sent.size() / command.size()));

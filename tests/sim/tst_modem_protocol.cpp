@@ -7,23 +7,9 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "support/wire.h"
+
 namespace {
-
-// Built here byte by byte, not with the link's own frame builder, so a shared mistake cannot hide.
-QByteArray Frame(std::uint8_t type, const QByteArray& payload = {}) {
-    QByteArray f = QByteArray::fromHex("5C595457");
-    f.append(char(payload.size() + 1)).append(char(type)).append(payload);
-    unsigned sum = 0;
-    for (char c : f)
-        sum += std::uint8_t(c);
-    return f.append(char(0xFF - (sum & 0xFF)));
-}
-
-QByteArray Block(int offset, const QByteArray& data) {
-    QByteArray p;
-    p.append(char(offset & 0xFF)).append(char(offset >> 8)).append(char(data.size()));
-    return p + data;
-}
 
 QByteArray Header(std::uint16_t type, const QByteArray& name, int dataSize) {
     QByteArray h;

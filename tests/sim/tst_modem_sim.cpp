@@ -5,27 +5,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/wire.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-QByteArray Frame(std::uint8_t type, const QByteArray& payload = {}) {
-    QByteArray f = QByteArray::fromHex("5C595457");
-    f.append(char(payload.size() + 1)).append(char(type)).append(payload);
-    unsigned sum = 0;
-    for (char c : f)
-        sum += std::uint8_t(c);
-    return f.append(char(0xFF - (sum & 0xFF)));
-}
-
-QByteArray Block(int offset, const QByteArray& data) {
-    QByteArray p;
-    p.append(char(offset & 0xFF)).append(char(offset >> 8)).append(char(data.size()));
-    return p + data;
-}
 
 const QByteArray Poll = QByteArray::fromHex("5C59545701009E");
 
