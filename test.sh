@@ -13,12 +13,11 @@ cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure --no-tests=error
 
+# The micro-benchmarks, briefly, to show they run (bench_e2e measures whole jobs for minutes; run it by hand).
 echo "== benchmarks (smoke run)"
-for b in build/bench/bench_*; do
-  if [[ -f "$b" && -x "$b" ]]; then
-    "$b" --benchmark_min_time=0.01 >/dev/null
-  fi
-done
+if [[ -x build/bench/bench_link ]]; then
+  build/bench/bench_link --benchmark_min_time=0.01 >/dev/null
+fi
 
 echo "== package"
 scripts/check-package.sh
