@@ -23,11 +23,7 @@ inline constexpr int MaxCommandPayload = MaxCommandLength - 1;
 
 class CommandQueue {
 public:
-    CommandQueue(LinkClient& client, LinkPort& port) : client_(client), port_(port) {
-        // Room for the longest job up front: growing by doubling while a firmware job is queued touches
-        // twice the memory and kept the modem's first Poll waiting. Untouched room costs no memory.
-        items_.reserve(ReservedCommands);
-    }
+    CommandQueue(LinkClient& client, LinkPort& port) : client_(client), port_(port) {}
     CommandQueue(const CommandQueue&) = delete;
     CommandQueue& operator=(const CommandQueue&) = delete;
 
@@ -47,9 +43,14 @@ public:
     const QueuedCommand& at(int i) const { return items_[head_ + static_cast<std::size_t>(i)]; }
     const QueuedCommand& head() const { return at(0); }
 
+    // Room for the longest job up front (the program's queue does this once): growing by doubling while a
+    // firmware job is queued touches twice the memory and keeps the modem's first Poll waiting. Untouched
+    // room costs no memory.
+    void ReserveForLongestJob() { items_.reserve(LongestJob); }
+
 private:
     // A firmware job: two passes of 2048 blocks, then a refresh of a full store of 255 files.
-    static constexpr std::size_t ReservedCommands = 2 * 2048 + 1 + 255 + 2;
+    static constexpr std::size_t LongestJob = 2 * 2048 + 1 + 255 + 2;
 
     LinkClient& client_;
     LinkPort& port_;

@@ -5,6 +5,7 @@
 #include "port/comm32.h"
 
 ModemLink::ModemLink(LinkClient& client, QObject* parent) : QObject(parent), client_(client) {
+    queue_.ReserveForLongestJob();
     Comm321_ = new TComm32(this);
     Comm321_->BaudRate = 1000000;
     Comm321_->Parity = pOdd;
