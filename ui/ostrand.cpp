@@ -255,6 +255,11 @@ void TForm1::CreateConstantsPanel(QWidget* client) {
     ComboBox2 = MakeCombo(GroupBox1, 120, 110, 251);
     Label6 = MakeLabel(GroupBox1, 8, 136, QStringLiteral("Годовой план 2:"));
     ComboBox3 = MakeCombo(GroupBox1, 120, 134, 251);
+    // The plan choosers get one item per file-list reply, up to 255 in a row, each while the modem waits
+    // for its next answer; an editable box's completer re-filters the whole list on every insert (about
+    // 30 us per item here). Only the chosen index travels to the modem, so typed text needs no completion.
+    ComboBox2->setCompleter(nullptr);
+    ComboBox3->setCompleter(nullptr);
 
     QWidget::setTabOrder(vzIntEdit1, ComboBox1);
     QWidget::setTabOrder(ComboBox1, Edit1);
