@@ -246,6 +246,18 @@ void TstComm32::receivedBytesReachHandler() {
     QVERIFY(calls >= 1);
 }
 
+// A port on the given device that collects everything it receives.
+struct ReceivingPort {
+    TComm32 port;
+    QByteArray got;
+    explicit ReceivingPort(const QString& device) {
+        port.CommPort = device;
+        port.OnReceiveData = [this](const std::uint8_t* Buffer, std::uint16_t BufferLength) {
+            got.append(reinterpret_cast<const char*>(Buffer), BufferLength);
+        };
+    }
+};
+
 // A pseudo-terminal keeps what the modem sent while another user had it open; such bytes (a Poll long
 // answered or never meant for us) must not reach the new link.
 void TstComm32::bytesFromBeforeTheOpenAreDropped() {
@@ -256,26 +268,18 @@ void TstComm32::bytesFromBeforeTheOpenAreDropped() {
     QVERIFY(pty.Send("stale"));
     ::close(other);
 
-    TComm32 port;
-    port.CommPort = pty.SlavePath();
-    QByteArray got;
-    port.OnReceiveData = [&](const std::uint8_t* Buffer, std::uint16_t BufferLength) {
-        got.append(reinterpret_cast<const char*>(Buffer), BufferLength);
-    };
-    QCOMPARE(OpenError(port), QString());
+    ReceivingPort r(pty.SlavePath());
+    QCOMPARE(OpenError(r.port), QString());
     QVERIFY(pty.Send("fresh"));
-    QTRY_COMPARE(got, QByteArray("fresh"));
+    QTRY_COMPARE(r.got, QByteArray("fresh"));
 }
 
 void TstComm32::hangUpStopsReading() {
     PtyModem pty;
     QVERIFY(pty.IsValid());
-    TComm32 port;
-    port.CommPort = pty.SlavePath();
-    QByteArray got;
-    port.OnReceiveData = [&](const std::uint8_t* Buffer, std::uint16_t BufferLength) {
-        got.append(reinterpret_cast<const char*>(Buffer), BufferLength);
-    };
+    ReceivingPort r(pty.SlavePath());
+    TComm32& port = r.port;
+    QByteArray& got = r.got;
     QCOMPARE(OpenError(port), QString());
     QVERIFY(pty.Send("poll"));
     QTRY_COMPARE(got, QByteArray("poll"));
