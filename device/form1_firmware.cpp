@@ -2,14 +2,12 @@
 #include "device/firmware.h"
 #include "link/message_types.h"
 #include "ui/ostrand.h"
+#include "ui/read_file.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QStatusBar>
-
-#include <stdexcept>
 
 void TForm1::ToolButton4Click() {
     if (!AskYesNo(QMessageBox::Warning,
@@ -26,19 +24,12 @@ void TForm1::ToolButton4Click() {
 
 void TForm1::QueueFirmware(const QString& FileName) {
     QFile file(FileName);
-    if (QFileInfo(FileName).isDir() || !file.open(QIODevice::ReadOnly)) {
-        const QString reason = QFileInfo(FileName).isDir() ? QStringLiteral("Это каталог.") : file.errorString();
-        throw std::runtime_error(
-            QStringLiteral("Не удается открыть файл \"%1\". %2").arg(FileName, reason).toStdString());
-    }
+    OpenForReading(file);
     if (file.size() > MaxFirmwareSize) {
         StatusBar1->showMessage(FirmwareTooLargeText());
         return;
     }
-    const QByteArray image = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("Не удается прочитать файл \"%1\". %2").arg(FileName, file.errorString()).toStdString());
+    const QByteArray image = ReadRest(file);
     const std::optional<std::vector<ProgramBlock>> blocks = BuildProgramBlocks(image);
     if (!blocks) {
         StatusBar1->showMessage(FirmwareTooLargeText());
