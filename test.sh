@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once normally, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# Installs what is missing, builds, and runs every test: the format check, the normal build, the package,
+# then the tests again under AddressSanitizer and UBSan, the engine's and the end-to-end job tests under
+# ThreadSanitizer, and a short fuzz run. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-deps.sh
+
+echo "== format check (.clang-format)"
+scripts/check-format.sh
 
 echo "== build (build/)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -28,6 +32,21 @@ cmake --build build-asan -j"$jobs"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error
+
+# The tests where threads meet: the engine's own, and whole jobs through the window and the command line.
+# Debian's Qt and GLib are not built for the sanitizer: what they do themselves is left out
+# (ignore_noninstrumented_modules), and the engine marks its own hand-overs through Qt's event queue, so
+# every access of our own code is still watched.
+if command -v clang++ >/dev/null 2>&1; then
+  echo "== thread sanitizer build (build-tsan/)"
+  tsan_tests=(tst_link_engine tst_exactly_once tst_panel_jobs tst_cli_commands tst_cli_parallel)
+  cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DOSTRAND_TSAN=ON \
+    -DOSTRAND_BENCH=OFF
+  cmake --build build-tsan -j"$jobs" --target modem-sim ostrand-cli "${tsan_tests[@]}"
+  echo "== tests under ThreadSanitizer"
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1" \
+    ctest --test-dir build-tsan --output-on-failure --no-tests=error -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+fi
 
 # Fuzzing the receive path for a short, bounded time (clang's libFuzzer). Findings are kept as regression
 # inputs in tests/fuzz/corpus/<target>/, which every run replays first.

@@ -1,7 +1,7 @@
 // Link core throughput: the receive scanner on a noisy stream, and the queue through a firmware-sized job.
 #include "link/command_queue.h"
 #include "link/frame.h"
-#include "link/link_client.h"
+#include "link/link_hooks.h"
 #include "link/rx_scanner.h"
 
 #include <benchmark/benchmark.h>
@@ -20,8 +20,12 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -79,21 +83,15 @@ void BM_ScanRxBuffer(benchmark::State& state) {
 // Chunk sizes as a serial port delivers them: a byte at a time, a frame or so, and a full read.
 BENCHMARK(BM_ScanRxBuffer)->Arg(1)->Arg(42)->Arg(512)->Arg(32768);
 
-class NullLink : public LinkClient, public LinkPort {
+class NullLink : public LinkLog, public LinkPort {
 public:
     void AddLog(const QString&) override {}
     void SetQueueMaximum(int) override {}
     void SetQueuePosition(int p) override { benchmark::DoNotOptimize(p); }
-    void ToolButton1Click() override {}
-    void RequestStatus() override {}
-    void OnFileCountReply(ReplyPayload) override {}
-    void OnFileInfoReply(ReplyPayload) override {}
-    void OnFreeSpaceReply(ReplyPayload) override {}
-    void OnVerifyReply(ReplyPayload) override {}
-    void OnReadConstantsReply(ReplyPayload) override {}
     bool WritePort(const std::uint8_t*, int) override { return true; }
-    void CloseLink() override {}
+    void JobCompleted() override {}
     void RestartWatchdog() override {}
+    std::int64_t NowMs() const override { return 0; }
 };
 
 // Push a whole firmware-sized job of 35-byte block payloads, then send and retire every command.

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds and runs the end-to-end benchmark several times and prints the spread of its key figures.
+# Builds and runs the end-to-end benchmark several times on a virtual X display, the window shown as users
+# see it, and prints the spread of its key figures.
 # Usage: bench/run_e2e.sh [runs] [build dir]   (defaults: 3 runs, build-bench, configured as Release)
 set -eu
 
@@ -17,34 +18,39 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 i=1
 while [ "$i" -le "$runs" ]; do
-    "$build/bench/bench_e2e" >"$out/run$i.txt" 2>/dev/null
+    xvfb-run -a -s "-screen 0 1024x768x24" "$build/bench/bench_e2e" >"$out/run$i.txt" 2>/dev/null
     echo "== run $i (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
     sed -n '/^job/,/^$/p;/^memory/p' "$out/run$i.txt"
     i=$((i + 1))
 done
 
-# min / median / max over the runs of one figure of one job's row; fields are counted after the job's
-# name: 1 line, 10 p50, 11 p99, 14 ratio, 15 act/b, 16 cpu/c, 18 late ms.
+# min / median / max over the runs of one figure of one job's row (job name, window, line); fields are
+# counted after the name: 1 window, 2 line, 11 p50, 12 p99, 13 max, 15 ratio, 16 act/b, 17 cpu/c, 18 stall.
 spread() {
     job=$1
-    line=$2
-    col=$3
-    cat "$out"/run*.txt | awk -v job="$job" -v line="$line" -v col="$col" '
+    window=$2
+    line=$3
+    col=$4
+    cat "$out"/run*.txt | awk -v job="$job" -v window="$window" -v line="$line" -v col="$col" '
         index($0, job) == 1 {
             n = split(substr($0, 22), f, " ")
-            if (f[1] == line) print f[col]
+            if (f[1] == window && f[2] == line) print f[col]
         }' | sort -g | awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
 
 echo
 echo "== spread over $runs runs (min / median / max)"
 for job in "firmware 65535 B" "refresh 255 files"; do
-    echo "$job, pty:   p50 $(spread "$job" pty 10) us, p99 $(spread "$job" pty 11) us," \
-        "ratio $(spread "$job" pty 14), cpu/command $(spread "$job" pty 16) us"
-    echo "$job, paced: act/bound $(spread "$job" paced 15), late $(spread "$job" paced 18) ms"
+    for window in shown hidden; do
+        echo "$job, $window: p50 $(spread "$job" $window pty 11) us, p99 $(spread "$job" $window pty 12) us," \
+            "max $(spread "$job" $window pty 13) us, ratio $(spread "$job" $window pty 15)," \
+            "GUI stall $(spread "$job" $window pty 18) ms"
+    done
+    echo "$job, shown, paced: act/bound $(spread "$job" shown paced 16)"
 done
 for job in "bare port, flush()" "bare port, write(2)"; do
-    echo "$job:  p50 $(spread "$job" pty 10) us, p99 $(spread "$job" pty 11) us, ratio $(spread "$job" pty 14)"
+    echo "$job:  p50 $(spread "$job" - pty 11) us, p99 $(spread "$job" - pty 12) us, max $(spread "$job" - pty 13) us," \
+        "ratio $(spread "$job" - pty 15)"
 done
 echo "memory peak/idle: $(grep -h '^memory' "$out"/run*.txt | sed 's/.*x//' | sort -g | awk '{ v[NR] = $1 }
     END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }')"

@@ -2,6 +2,7 @@
 #include "device/constants.h"
 
 #include "link/text_1251.h"
+#include "link/wire_bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,9 +20,8 @@ constexpr std::size_t Plan2At = 29;
 } // namespace
 
 void PrepareConstantsRequest(ConstantsPayload& buffer) {
-    buffer[0] = 0;
-    buffer[1] = 0;
-    buffer[2] = ConstantsBlockSize;
+    // The header alone: address 0, count 27; the constants bytes stay as the buffer holds them.
+    WriteBlockPayload(buffer.data(), 0, ConstantsBlockSize, {});
 }
 
 void StoreConstants(ConstantsPayload& buffer, const ConstantsValues& values) {
@@ -33,8 +33,7 @@ void StoreConstants(ConstantsPayload& buffer, const ConstantsValues& values) {
     const auto correction = static_cast<std::uint32_t>(values.Correction);
     const auto zone = static_cast<std::uint32_t>(values.TimeZoneOffset);
     buffer[CorrectionAt] = static_cast<std::uint8_t>(correction & 0xFF);
-    buffer[TimeZoneAt] = static_cast<std::uint8_t>(zone & 0xFF);
-    buffer[TimeZoneAt + 1] = static_cast<std::uint8_t>((zone >> 8) & 0xFF);
+    WriteU16(buffer.data() + TimeZoneAt, zone);
     buffer[DaylightAt] = static_cast<std::uint8_t>(static_cast<unsigned>(values.DaylightSaving) & 0xFF);
     buffer[Plan1At] = static_cast<std::uint8_t>(static_cast<unsigned>(values.Plan1) & 0xFF);
     buffer[Plan2At] = static_cast<std::uint8_t>(static_cast<unsigned>(values.Plan2) & 0xFF);
@@ -48,7 +47,7 @@ std::optional<ConstantsValues> ParseConstantsReply(ReplyPayload payload) {
     const std::size_t n = std::min<std::size_t>(payload[IdLengthAt], ConstantsIdentifierMax);
     v.Identifier = FromWin1251(payload.subspan(IdAt, n));
     v.Correction = static_cast<std::int8_t>(payload[CorrectionAt]);
-    v.TimeZoneOffset = static_cast<std::int16_t>(payload[TimeZoneAt] | (payload[TimeZoneAt + 1] << 8));
+    v.TimeZoneOffset = static_cast<std::int16_t>(ReadU16(payload, TimeZoneAt));
     v.DaylightSaving = payload[DaylightAt];
     v.Plan1 = payload[Plan1At];
     v.Plan2 = payload[Plan2At];

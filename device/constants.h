@@ -2,7 +2,7 @@
 // panel values it carries.
 #pragma once
 
-#include "link/link_client.h"
+#include "link/reply_payload.h"
 
 #include <QString>
 

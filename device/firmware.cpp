@@ -1,6 +1,8 @@
 // Splits a firmware image into its 32-byte blocks the way the modem's loader expects them.
 #include "device/firmware.h"
 
+#include "link/wire_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,12 +22,11 @@ std::optional<std::vector<ProgramBlock>> BuildProgramBlocks(const QByteArray& im
     ProgramBlock buffer{};
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype offset = i * ProgramBlockData;
-        buffer[0] = static_cast<std::uint8_t>(offset & 0xFF);
-        buffer[1] = static_cast<std::uint8_t>(offset >> 8);
-        buffer[2] = ProgramBlockData;
-        const qsizetype n = std::min<qsizetype>(ProgramBlockData, size - offset);
-        if (n > 0)
-            std::memcpy(buffer.data() + 3, image.constData() + offset, static_cast<std::size_t>(n));
+        // The count says 32 in the last block too; only the image's remaining bytes are written over.
+        const auto n = static_cast<std::size_t>(
+            std::max<qsizetype>(0, std::min<qsizetype>(ProgramBlockData, size - offset)));
+        WriteBlockPayload(buffer.data(), static_cast<unsigned>(offset), ProgramBlockData,
+                          {reinterpret_cast<const std::uint8_t*>(image.constData()) + offset, n});
         blocks.push_back(buffer);
     }
     return blocks;

@@ -1,7 +1,7 @@
 // Firmware image blocks (WriteProgram / VerifyProgram) and the verdict of a verify reply.
 #pragma once
 
-#include "link/link_client.h"
+#include "link/reply_payload.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,16 +2,9 @@
 #include "filestore/file_list.h"
 
 #include "link/text_1251.h"
+#include "link/wire_bytes.h"
 
 #include <algorithm>
-
-namespace {
-
-std::uint16_t U16At(ReplyPayload p, std::size_t at) {
-    return static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
-}
-
-} // namespace
 
 std::optional<FileInfo> ParseFileInfoReply(ReplyPayload payload) {
     constexpr std::size_t fixedBytes = 7;
@@ -19,8 +12,8 @@ std::optional<FileInfo> ParseFileInfoReply(ReplyPayload payload) {
         return std::nullopt;
     FileInfo info;
     info.Index = payload[0];
-    info.TypeCode = U16At(payload, 2);
-    info.Size = U16At(payload, 4);
+    info.TypeCode = ReadU16(payload, 2);
+    info.Size = ReadU16(payload, 4);
     const std::size_t claimed = payload[6];
     const std::size_t available = std::min(claimed, payload.size() - fixedBytes);
     info.Name = FromWin1251(payload.subspan(fixedBytes, available));
@@ -36,7 +29,7 @@ std::optional<std::uint8_t> ParseFileCountReply(ReplyPayload payload) {
 std::optional<std::uint16_t> ParseFreeSpaceReply(ReplyPayload payload) {
     if (payload.size() < 2)
         return std::nullopt;
-    return U16At(payload, 0);
+    return ReadU16(payload, 0);
 }
 
 QString FileSizeText(std::uint16_t size) {

@@ -1,7 +1,7 @@
 // Replies of the file-list refresh (count, one stored file, free space) and the texts of the file table.
 #pragma once
 
-#include "link/link_client.h"
+#include "link/reply_payload.h"
 
 #include <QString>
 

@@ -4,6 +4,7 @@
 #include "filestore/file_type_name.h"
 #include "link/message_types.h"
 #include "link/text_1251.h"
+#include "link/wire_bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,11 +42,10 @@ QueuedCommand MakeCommand(MsgType type, const char* payload, int size) {
 QByteArray TBlockDescription::Bytes() const {
     QByteArray out;
     out.reserve(WireSize());
-    out.append(char(TypeCode & 0xFF)).append(char(TypeCode >> 8));
-    out.append(char(TotalSize & 0xFF)).append(char(TotalSize >> 8));
-    out.append(char(Name.size()));
-    out.append(Name);
-    out.append(char(DataSize & 0xFF)).append(char(DataSize >> 8));
+    AppendU16(out, TypeCode);
+    AppendU16(out, TotalSize);
+    out.append(char(Name.size())).append(Name);
+    AppendU16(out, DataSize);
     return out;
 }
 
@@ -145,15 +145,13 @@ FileUpload BuildFileUpload(const QString& fullPath, const QByteArray& contents, 
     const QByteArray header = h.Bytes();
     up.Commands.push_back(MakeCommand(MsgType::AddFile, header.constData(), int(header.size())));
 
-    char block[3 + FileDataBlockSize];
+    std::uint8_t block[BlockHeaderSize + FileDataBlockSize];
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
     for (qsizetype done = 0; done < data.size(); done += FileDataBlockSize) {
-        const int n = int(std::min<qsizetype>(FileDataBlockSize, data.size() - done));
-        const int offset = h.WireSize() + int(done);
-        block[0] = char(offset & 0xFF);
-        block[1] = char(offset >> 8);
-        block[2] = char(n);
-        std::memcpy(block + 3, data.constData() + done, std::size_t(n));
-        up.Commands.push_back(MakeCommand(MsgType::WriteFileData, block, 3 + n));
+        const auto n = static_cast<std::uint8_t>(std::min<qsizetype>(FileDataBlockSize, data.size() - done));
+        const int size = WriteBlockPayload(block, unsigned(h.WireSize() + done), n, {bytes + done, n});
+        up.Commands.push_back(
+            MakeCommand(MsgType::WriteFileData, reinterpret_cast<const char*>(block), size));
     }
     return up;
 }

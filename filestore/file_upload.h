@@ -27,6 +27,8 @@ struct TBlockDescription {
 inline constexpr int FileDataBlockSize = 32;
 // Room the store needs beyond header and data.
 inline constexpr int UploadSpaceReserve = 20;
+// The store's free space travels in 16 bits: no file larger than this can ever be uploaded.
+inline constexpr qint64 MaxStoreSize = 65535;
 
 struct UploadKind {
     std::uint16_t TypeCode = 0;

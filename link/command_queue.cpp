@@ -2,13 +2,14 @@
 #include "link/command_queue.h"
 
 #include "link/frame.h"
-#include "link/link_client.h"
+#include "link/link_hooks.h"
 
 #include <cstring>
 
 bool CommandQueue::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length) {
     if (Length == 0 || Length > MaxCommandLength) {
-        client_.AddLog(QStringLiteral("Неверная длина команды %1, команда не поставлена в очередь!").arg(Length));
+        log_.AddLog(
+            QStringLiteral("Неверная длина команды %1, команда не поставлена в очередь!").arg(Length));
         return false;
     }
     if (head_ > 0 && head_ * 2 >= items_.size()) {
@@ -21,43 +22,45 @@ bool CommandQueue::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std:
     if (Length > 1)
         std::memcpy(cmd.Payload, Data, Length - 1u);
     const int count = size();
-    client_.SetQueueMaximum(count);
-    client_.SetQueuePosition(count);
+    log_.SetQueueMaximum(count);
+    log_.SetQueuePosition(count);
     return true;
 }
 
 void CommandQueue::CompleteHeadCommand() {
     if (empty()) {
-        client_.SetQueuePosition(0);
+        log_.SetQueuePosition(0);
         return;
     }
     ++head_;
+    ++departed_;
     if (empty()) {
         items_.clear();
         head_ = 0;
-        client_.AddLog(QStringLiteral("Операция успешно завершена."));
-        port_.CloseLink();
+        log_.AddLog(QStringLiteral("Операция успешно завершена."));
+        port_.JobCompleted();
     }
-    client_.SetQueuePosition(size());
+    log_.SetQueuePosition(size());
 }
 
-void CommandQueue::ClearQueue() {
-    if (!empty()) {
+bool CommandQueue::ClearQueue() {
+    const bool dropped = !empty();
+    if (dropped) {
+        departed_ += static_cast<std::uint64_t>(size());
         items_.clear();
         head_ = 0;
-        client_.AddLog(QStringLiteral("Очередь команд очищена!"));
+        log_.AddLog(QStringLiteral("Очередь команд очищена!"));
     }
-    client_.SetQueuePosition(0);
+    log_.SetQueuePosition(0);
+    return dropped;
 }
 
 void CommandQueue::SendHeadCommand() {
     if (empty())
         return;
     const QueuedCommand& cmd = head();
-    std::uint8_t frame[256];
-    std::memcpy(frame, Signature.data(), Signature.size());
-    std::memcpy(frame + 4, &cmd.Length, cmd.Length + 1u);
-    frame[cmd.Length + 5] = FrameChecksum(frame);
-    // A frame the port did not take goes out again at the next poll.
-    port_.WritePort(frame, cmd.Length + FrameOverhead);
+    std::uint8_t frame[MaxFrameSize];
+    const int size = BuildFrame(cmd.Type, {cmd.Payload, cmd.Length - 1u}, frame);
+    // A frame the port did not take goes out again at a later poll.
+    port_.WritePort(frame, size);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-class LinkClient;
+class LinkLog;
 class LinkPort;
 
 // One command waiting to be sent: its frame's Length (1 + payload bytes), Type and payload.
@@ -23,17 +23,18 @@ inline constexpr int MaxCommandPayload = MaxCommandLength - 1;
 
 class CommandQueue {
 public:
-    CommandQueue(LinkClient& client, LinkPort& port) : client_(client), port_(port) {}
+    CommandQueue(LinkLog& log, LinkPort& port) : log_(log), port_(port) {}
     CommandQueue(const CommandQueue&) = delete;
     CommandQueue& operator=(const CommandQueue&) = delete;
 
     // Appends a copy of the command and fills the bar. A Length of 0 or above 250 cannot be framed as a
     // command: it is refused with a log line and nothing is queued; returns false then.
     bool PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length);
-    // Retires the head; the last one ends the job ("Операция успешно завершена.", CloseLink).
+    // Retires the head; the last one ends the job ("Операция успешно завершена.", then the link closes).
     void CompleteHeadCommand();
     // Drops every command ("Очередь команд очищена!" when there were any); the bar's maximum stays.
-    void ClearQueue();
+    // True when something was dropped.
+    bool ClearQueue();
     // Sends the head as one frame; the head stays until its reply retires it.
     void SendHeadCommand();
 
@@ -42,6 +43,9 @@ public:
     // Element i counted from the head; i < size().
     const QueuedCommand& at(int i) const { return items_[head_ + static_cast<std::size_t>(i)]; }
     const QueuedCommand& head() const { return at(0); }
+    // Tells heads apart over time: it grows by one with every command that leaves, retired or dropped, so
+    // it names the present head (or the next command pushed onto an empty queue).
+    std::uint64_t headSeq() const { return departed_; }
 
     // Room for the longest job up front (the program's queue does this once): growing by doubling while a
     // firmware job is queued touches twice the memory and keeps the modem's first Poll waiting. Untouched
@@ -52,10 +56,11 @@ private:
     // A firmware job: two passes of 2048 blocks, then a refresh of a full store of 255 files.
     static constexpr std::size_t LongestJob = 2 * 2048 + 1 + 255 + 2;
 
-    LinkClient& client_;
+    LinkLog& log_;
     LinkPort& port_;
     // Retiring only advances head_, so a 4097-command firmware job never moves the queue per reply;
     // the retired front is dropped in bulk when the queue empties or when it outweighs the rest.
     std::vector<QueuedCommand> items_;
     std::size_t head_ = 0;
+    std::uint64_t departed_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "link/rx_scanner.h"
 
 #include "link/frame.h"
+#include "link/line_counters.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,13 +17,14 @@ void RxScanner::Receive(const std::uint8_t* Buffer, std::size_t BufferLength) {
         BufferLength -= slice;
         ScanRxBuffer();
     }
+    sink_.EndOfChunk();
 }
 
 void RxScanner::ScanRxBuffer() {
     while (ScanPos + MinTypedFrameSize - 1 < FillLevel) {
         const std::uint8_t* at = RxBuffer.data() + ScanPos;
         if (std::memcmp(at, Signature.data(), Signature.size()) != 0) {
-            ++ScanPos;
+            Skip(false);
             continue;
         }
         const int length = at[4];
@@ -30,7 +32,7 @@ void RxScanner::ScanRxBuffer() {
             break; // the rest of this frame has not arrived yet
         if (!IsFrameValid(at)) {
             // Resume one byte after the rejected signature: a good frame may start inside it.
-            ++ScanPos;
+            Skip(true);
             continue;
         }
         // A Length 0 frame has no Type; it is consumed without effect.
@@ -40,6 +42,14 @@ void RxScanner::ScanRxBuffer() {
         CompactRxBuffer();
     }
     CompactRxBuffer();
+}
+
+void RxScanner::Skip(bool checksumFailed) {
+    ++ScanPos;
+    if (counters_) {
+        ++counters_->bytesSkipped;
+        counters_->checksumFailures += checksumFailed ? 1 : 0;
+    }
 }
 
 void RxScanner::CompactRxBuffer() {

@@ -5,11 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+struct LineCounters;
+
 // Receives each intact frame as a pointer to its Length byte: Length at [0], Type at [1], payload from [2].
 // The pointer is valid only during the call.
 class FrameSink {
 public:
     virtual void DispatchFrame(const std::uint8_t* frame) = 0;
+    // Every frame of one received chunk has been dispatched: what arrived together is known.
+    virtual void EndOfChunk() {}
 
 protected:
     ~FrameSink() = default;
@@ -19,7 +23,8 @@ class RxScanner {
 public:
     static constexpr int Capacity = 4096;
 
-    explicit RxScanner(FrameSink& sink) : sink_(sink) {}
+    explicit RxScanner(FrameSink& sink, LineCounters* counters = nullptr)
+        : sink_(sink), counters_(counters) {}
     RxScanner(const RxScanner&) = delete;
     RxScanner& operator=(const RxScanner&) = delete;
 
@@ -33,8 +38,10 @@ public:
 private:
     void ScanRxBuffer();
     void CompactRxBuffer();
+    void Skip(bool checksumFailed);
 
     FrameSink& sink_;
+    LineCounters* counters_;
     std::array<std::uint8_t, Capacity> RxBuffer{};
     int ScanPos = 0;
     int FillLevel = 0;

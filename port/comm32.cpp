@@ -1,5 +1,5 @@
-// The serial component on QSerialPort: exclusive open with the refusal messages, immediate writes, chunked
-// receive on the GUI thread, and a lost device released instead of polled forever.
+// The serial component on QSerialPort: exclusive open with the refusal messages, immediate whole-frame
+// writes, chunked receive on the owning thread, and a lost device released instead of polled forever.
 #include "port/comm32.h"
 
 #include "port/port_names.h"
@@ -8,7 +8,15 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
 #endif
 
 namespace {
@@ -72,6 +80,39 @@ QSerialPort::StopBits ToQt(TStopBits s) {
     return QSerialPort::OneStop;
 }
 
+#ifdef Q_OS_UNIX
+// Whether the device behind an open descriptor is gone. Asked of the descriptor itself: by the time Qt
+// reports an error, errno may belong to a later call, and a full output queue (EAGAIN) reads as the same
+// ResourceError as a vanished device.
+bool DescriptorGone(int fd) {
+    termios t{};
+    if (fd < 0 || ::tcgetattr(fd, &t) != 0) // EIO after a hang-up, ENODEV or EBADF once the device is gone
+        return true;
+    pollfd p{fd, 0, 0};
+    while (::poll(&p, 1, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+#endif
+
+#ifdef Q_OS_LINUX
+// Asks the driver to pass received bytes on at once (an FTDI adapter otherwise holds them up to 16 ms);
+// false when it refuses, as a pseudo-terminal does.
+bool RequestLowLatency(int fd) {
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return false;
+    if ((serial.flags & ASYNC_LOW_LATENCY) == 0) {
+        serial.flags |= ASYNC_LOW_LATENCY;
+        if (::ioctl(fd, TIOCSSERIAL, &serial) != 0 || ::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+            return false;
+    }
+    return (serial.flags & ASYNC_LOW_LATENCY) != 0;
+}
+#endif
+
 } // namespace
 
 ECommsError::ECommsError(const QString& message)
@@ -114,7 +155,9 @@ void TComm32::Open() {
         throw ECommsError(kCannotOpen);
     }
     port_ = port;
+#ifndef Q_OS_UNIX
     failedReads_ = 0;
+#endif
     if (!ApplySettings()) {
         ReleaseDevice();
         throw ECommsError(kBadSettings);
@@ -127,6 +170,10 @@ void TComm32::Open() {
     // command again before its reply, repeating an AddFile or a RemoveFile.
     port_->clear(QSerialPort::Input);
     port_->clearError();
+#ifdef Q_OS_LINUX
+    lowLatency_ = RequestLowLatency(int(port_->handle()));
+#endif
+    rtsRequested_ = false;
 
     connect(port_, &QSerialPort::readyRead, this, &TComm32::ReadAvailable);
     connect(port_, &QSerialPort::errorOccurred, this, &TComm32::OnError);
@@ -146,6 +193,18 @@ void TComm32::Close() {
         port_->clear();
     ReleaseDevice();
     open_ = false;
+    rtsRequested_ = false;
+    lowLatency_ = false;
+}
+
+void TComm32::LoseDevice() {
+    if (!port_)
+        return;
+    ReleaseDevice();
+    // Last, on a copy: the handler may close or reopen the port, or replace itself.
+    const std::function<void()> notify = OnDeviceLost;
+    if (notify)
+        notify();
 }
 
 void TComm32::ReleaseDevice() {
@@ -162,18 +221,52 @@ void TComm32::ReleaseDevice() {
 bool TComm32::Write(const std::uint8_t* data, std::uint16_t count) {
     if (!port_ || count == 0 || count > MaxWrite)
         return false;
-    if (port_->write(reinterpret_cast<const char*>(data), count) != count)
+    QSerialPort* const port = port_;
+#ifdef Q_OS_UNIX
+    // The tail of a frame the device took only in part waits in the port's buffer and goes out first; while
+    // it still cannot go, the queue is full and this frame is refused whole.
+    if (port->bytesToWrite() > 0) {
+        port->flush();
+        if (port_ != port || port->bytesToWrite() > 0)
+            return false;
+    }
+    // Written to the descriptor directly: QSerialPort keeps whatever the device refuses and sends it later,
+    // a stale answer that could make the modem carry out a command twice; only a direct write tells what
+    // was taken. It also leaves at once, with no wait for the event loop.
+    const int fd = int(port->handle());
+    ssize_t taken = 0;
+    do
+        taken = ::write(fd, data, count);
+    while (taken < 0 && errno == EINTR);
+    if (taken == count)
+        return true;
+    if (taken > 0) {
+        // The head is on its way; the rest follows it before any later frame, never a half frame alone.
+        port->write(reinterpret_cast<const char*>(data) + taken, count - taken);
+        return true;
+    }
+    if (taken < 0 && errno != EAGAIN && errno != EWOULDBLOCK && DescriptorGone(fd))
+        LoseDevice();
+    return false;
+#else
+    if (port->write(reinterpret_cast<const char*>(data), count) != count)
         return false;
     // write() only buffers until the event loop runs; the modem wants its Poll answered now.
-    port_->flush();
-    return true;
+    port->flush();
+    return port_ == port;
+#endif
 }
 
 void TComm32::RaiseRTS() {
-    if (!port_)
+    if (!open_)
         return;
-    port_->setRequestToSend(true);
-    port_->clearError();
+    rtsRequested_ = true;
+    QSerialPort* const port = port_;
+    if (!port)
+        return;
+    port->setRequestToSend(true);
+    if (port_ == port) // the refusal may have shown the device gone
+        port->clearError();
 }
 
 void TComm32::ReadAvailable() {
@@ -183,30 +276,51 @@ void TComm32::ReadAvailable() {
         const qint64 n = port->read(reinterpret_cast<char*>(buffer), MaxChunk);
         if (n <= 0)
             break;
+#ifndef Q_OS_UNIX
         failedReads_ = 0;
+#endif
         if (OnReceiveData)
             OnReceiveData(buffer, static_cast<std::uint16_t>(n));
     }
 }
 
+bool TComm32::DeviceGone(QSerialPort::SerialPortError error) {
+#ifdef Q_OS_UNIX
+    Q_UNUSED(error);
+    return DescriptorGone(int(port_->handle()));
+#else
+    // No descriptor to ask: a vanished device reads as ResourceError, a hung one as reads that keep failing.
+    return error == QSerialPort::ResourceError ||
+           (error == QSerialPort::ReadError && ++failedReads_ >= LostAfterFailedReads);
+#endif
+}
+
 void TComm32::OnError(QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::NoError || !port_)
+        return;
     // A hung-up tty stays readable and returns nothing forever: stop reading it. The open flag stays, so
-    // the link sees a silent modem and its watchdog closes it. A single failed read is not yet a lost
-    // device; a hang-up repeats at once.
+    // the link sees a silent modem and its watchdog closes it.
+    if (DeviceGone(error)) {
+        LoseDevice();
+        return;
+    }
+    QSerialPort* const port = port_;
     switch (error) {
     case QSerialPort::ResourceError:
-        ReleaseDevice();
-        break;
-    case QSerialPort::ReadError:
-        if (++failedReads_ >= LostAfterFailedReads)
-            ReleaseDevice();
+        // A refused read or write of a live device (EAGAIN). Qt stops watching for input after a refused
+        // read; a read from its empty buffer makes it watch again.
+        if (port->bytesAvailable() == 0) {
+            char none = 0;
+            port->read(&none, 1);
+        }
         break;
     case QSerialPort::WriteError:
-        // A frame that failed halfway must not go out in front of the next one; the next poll resends it.
-        if (port_)
-            port_->clear(QSerialPort::Output);
+        // The tail of a frame failed: it must not go out in front of the next one; the next poll resends it.
+        port->clear(QSerialPort::Output);
         break;
     default:
         break;
     }
+    if (port_ == port)
+        port->clearError();
 }

@@ -27,6 +27,8 @@ enum TStopBits { sb1_0, sb1_5, sb2_0 };
 // Exactly two arguments and no sender; the bytes are valid only during the call.
 using TReceiveDataEvent = std::function<void(const std::uint8_t* Buffer, std::uint16_t BufferLength)>;
 
+// Used only from the thread the object lives on (a worker thread or the GUI thread), which needs an event
+// loop; the handlers are called on that thread.
 class TComm32 : public QObject {
     Q_OBJECT
 public:
@@ -46,15 +48,24 @@ public:
     char EventChar = 0; // no event character is handled
 
     TReceiveDataEvent OnReceiveData;
+    // Called once per open when the device goes away (unplugged adapter, hung-up tty) and is released; not on
+    // Close and not on a full output queue. It may close or reopen the port.
+    std::function<void()> OnDeviceLost;
 
     // Opens CommPort for exclusive use and applies the settings; throws ECommsError.
     void Open();
     // Discards pending input and output, releases the device, clears the open flag.
     void Close();
-    // Sends count (1..4096) bytes at once; false when the port is closed or the device is gone.
+    // Sends count (1..4096) bytes at once as one frame; false when the port is closed, the device is gone or
+    // the output queue is full, and then nothing of the frame goes out. A frame the device takes only in part
+    // counts as sent: its rest goes out before any later frame.
     bool Write(const std::uint8_t* data, std::uint16_t count);
     // Raises RTS; a line without modem controls (a pseudo-terminal) is not an error.
     void RaiseRTS();
+    // RaiseRTS was called since the last Open, whether or not the line accepted it.
+    bool RtsRequested() const { return rtsRequested_; }
+    // The driver accepted low-latency mode at Open (Linux; a pseudo-terminal refuses it).
+    bool LowLatency() const { return lowLatency_; }
 
     // The open flag: set by a successful Open, cleared only by Close.
     bool Connected() const { return open_; }
@@ -66,12 +77,17 @@ public:
 private:
     void ReadAvailable();
     void OnError(QSerialPort::SerialPortError error);
+    bool DeviceGone(QSerialPort::SerialPortError error);
+    void LoseDevice();
     void ReleaseDevice();
     bool ApplySettings();
 
-    static constexpr int LostAfterFailedReads = 3;
-
     QSerialPort* port_ = nullptr; // one per open, so a new open starts from clean settings
     bool open_ = false;
+    bool rtsRequested_ = false;
+    bool lowLatency_ = false;
+#ifndef Q_OS_UNIX
+    static constexpr int LostAfterFailedReads = 3;
     int failedReads_ = 0; // failed reads since the last successful one
+#endif
 };

@@ -8,11 +8,19 @@ rm -rf build/package
 deb=$(ls build/package/ostrand_*.deb)
 echo "package: $deb"
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/ostrand ./usr/bin/modem-sim ./usr/share/applications/ostrand.desktop \
+for f in ./usr/bin/ostrand ./usr/bin/modem-sim ./usr/bin/ostrand-cli ./usr/share/man/man1/ostrand-cli.1.gz \
+         ./usr/share/applications/ostrand.desktop \
          ./usr/share/icons/hicolor/scalable/apps/ostrand.svg ./usr/lib/udev/rules.d/70-ostrand-modem.rules; do
   grep -q " $f\$" <<<"$contents" || { echo "missing from the package: $f"; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6serialport6 || { echo "package does not depend on Qt serial port"; exit 1; }
+# The udev rule as installed, read from the package itself (no root needed): ModemManager kept away from
+# the adapters, and the FTDI latency timer at 1 ms.
+rule=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/lib/udev/rules.d/70-ostrand-modem.rules |
+       grep -v '^[[:space:]]*#')
+for setting in 'ENV{ID_MM_DEVICE_IGNORE}="1"' 'ATTR{latency_timer}="1"'; do
+  grep -qF "$setting" <<<"$rule" || { echo "udev rule lacks $setting"; exit 1; }
+done
 
 if [[ $(id -u) -eq 0 ]]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
@@ -23,5 +31,7 @@ if [[ $(id -u) -eq 0 ]]; then
   # Still running after 3 s (killed by timeout) is what a healthy start looks like.
   [[ $rc -eq 124 ]] || { echo "installed ostrand exited early with $rc"; exit 1; }
   /usr/bin/modem-sim --help >/dev/null 2>&1 || [[ $? -eq 2 ]]
-  echo "installed and started /usr/bin/ostrand"
+  /usr/bin/ostrand-cli --version >/dev/null || { echo "installed ostrand-cli does not start"; exit 1; }
+  zcat /usr/share/man/man1/ostrand-cli.1.gz | grep -q '^\.TH OSTRAND-CLI 1' || { echo "manual page unreadable"; exit 1; }
+  echo "installed and started /usr/bin/ostrand and /usr/bin/ostrand-cli"
 fi

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Longer fault soak and unplugged-adapter runs than CTest makes: builds the robustness tests in their own
-# directory and runs them with the given job count, fault rate, seeds and poll period.
+# Longer fault soak and unplugged-adapter runs than CTest makes: builds the robustness tests and runs the
+# soak with the given job count, fault rate, seeds, poll period and engine stalls, then prints one table of
+# outcomes per job kind over all seeds.
 #
-#   scripts/soak.sh [--jobs N] [--rate P] [--seeds "S1 S2 ..."] [--poll-ms N] [--unplug] [--asan]
+#   scripts/soak.sh [--jobs N] [--rate P] [--seeds "S1 S2 ..."] [--poll-ms N] [--stall-ms N] [--build DIR]
+#                   [--unplug] [--asan]
 #
-# --unplug also runs the unplugged-adapter test (10 s of watched idling with the real watchdog).
-# --asan builds with AddressSanitizer and UBSan. Each run prints its counts per job type and outcome.
+# --rate is the probability of each fault (damaged frames both ways, lost replies, noise, crossed and
+# piled-up polls); --stall-ms the longest stall of the engine's thread. --build names the build directory
+# (default build-soak, or build-soak-asan with --asan). --unplug also runs the unplugged-adapter test.
+# --asan builds with AddressSanitizer and UBSan. Exits non-zero when any job succeeded with wrong data or a
+# run failed.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=400
-rate=0.01
-seeds=1
+rate=0.05
+seeds="1 2 3"
 poll_ms=""
+stall_ms=""
+build=""
 unplug=0
 asan=0
 while [[ $# -gt 0 ]]; do
@@ -21,31 +28,56 @@ while [[ $# -gt 0 ]]; do
   --rate) rate="$2"; shift 2 ;;
   --seeds) seeds="$2"; shift 2 ;;
   --poll-ms) poll_ms="$2"; shift 2 ;;
+  --stall-ms) stall_ms="$2"; shift 2 ;;
+  --build) build="$2"; shift 2 ;;
   --unplug) unplug=1; shift ;;
   --asan) asan=1; shift ;;
-  -h | --help) sed -n '2,9p' "$0"; exit 0 ;;
+  -h | --help) sed -n '2,13p' "$0"; exit 0 ;;
   *) echo "soak.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 
-build="$here/build-soak"
 flags=(-DOSTRAND_BENCH=OFF)
 if [[ $asan -eq 1 ]]; then
-  build="$here/build-soak-asan"
+  build="${build:-$here/build-soak-asan}"
   flags+=(-DOSTRAND_SANITIZE=ON)
 fi
+build="${build:-$here/build-soak}"
 cmake -S "$here" -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j2 --target modem-sim tst_fault_soak tst_unplugged_adapter >/dev/null
 
 export QT_QPA_PLATFORM=offscreen QT_QPA_PLATFORMTHEME= MODEM_SIM="$build/modem-sim"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 tests="$build/tests/robustness"
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
 status=0
 for seed in $seeds; do
-  echo "== fault soak: $jobs jobs, fault rate $rate, seed $seed${poll_ms:+, poll period $poll_ms ms}"
+  echo "== fault soak: $jobs jobs, fault rate $rate, seed $seed${poll_ms:+, poll period $poll_ms ms}${stall_ms:+, stalls up to $stall_ms ms}"
+  log=$(mktemp)
   OSTRAND_SOAK_JOBS="$jobs" OSTRAND_SOAK_RATE="$rate" OSTRAND_SOAK_SEED="$seed" OSTRAND_SOAK_POLL_MS="$poll_ms" \
-    "$tests/tst_fault_soak" 2>&1 | grep -v '^QStandardPaths' || status=1
+    OSTRAND_SOAK_STALL_MS="$stall_ms" "$tests/tst_fault_soak" >"$log" 2>&1 || status=1
+  grep -E 'soak-faults|ended with|success, but|^FAIL|Loc:' "$log" | sed -E 's/^QINFO *: *[^ ]+ //' || true
+  grep -o 'soak-outcome.*' "$log" >>"$results" || true
+  rm -f "$log"
 done
+
+echo "== outcomes over seeds: $seeds"
+awk '
+  { exact[$2] += $3; error[$2] += $4; wrong[$2] += $5 }
+  END {
+    printf "%-10s %8s %11s %11s\n", "job kind", "exact", "error line", "wrong data"
+    n = 0
+    for (k in exact) kinds[++n] = k
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (kinds[j] < kinds[i]) { t = kinds[i]; kinds[i] = kinds[j]; kinds[j] = t }
+    for (i = 1; i <= n; i++) {
+      k = kinds[i]
+      printf "%-10s %8d %11d %11d\n", k, exact[k], error[k], wrong[k]
+      te += exact[k]; tr += error[k]; tw += wrong[k]
+    }
+    printf "%-10s %8d %11d %11d\n", "all", te, tr, tw
+  }' "$results"
+
 if [[ $unplug -eq 1 ]]; then
   echo "== unplugged adapter"
   "$tests/tst_unplugged_adapter" 2>&1 | grep -v '^QStandardPaths' || status=1

@@ -3,39 +3,21 @@
 
 #include "link/frame.h"
 #include "link/message_types.h"
+#include "link/wire_bytes.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-int U16(std::span<const std::uint8_t> p, std::size_t at) {
-    return at + 1 < p.size() ? p[at] | (p[at + 1] << 8) : 0;
-}
-
-void PutU16(QByteArray& b, int value) {
-    b.append(char(value & 0xFF));
-    b.append(char((value >> 8) & 0xFF));
+// The offset or address a block request names; 0 for one too short to name it.
+unsigned RequestOffset(std::span<const std::uint8_t> p) {
+    return p.size() >= 2 ? ReadU16(p, 0) : 0;
 }
 
 QByteArray MakeFrame(std::uint8_t type, const QByteArray& payload) {
     std::uint8_t out[MaxFrameSize];
-    const int n = BuildFrame(
-        type, {reinterpret_cast<const std::uint8_t*>(payload.constData()), std::size_t(payload.size())}, out);
-    return QByteArray(reinterpret_cast<const char*>(out), n);
-}
-
-// A block request: 16-bit offset, count, then count bytes. nullopt when the payload is shorter
-// than its count says.
-struct Block {
-    int offset;
-    std::span<const std::uint8_t> data;
-};
-
-std::optional<Block> ParseBlock(std::span<const std::uint8_t> p) {
-    if (p.size() < 3 || p.size() < std::size_t(3 + p[2]))
-        return std::nullopt;
-    return Block{U16(p, 0), p.subspan(3, p[2])};
+    return QByteArray(reinterpret_cast<const char*>(out), BuildFrame(type, ByteSpan(payload), out));
 }
 
 } // namespace
@@ -56,13 +38,18 @@ void ModemProtocol::DispatchFrame(const std::uint8_t* frame) {
     f.frame = QByteArray(reinterpret_cast<const char*>(Signature.data()), Signature.size());
     f.frame.append(reinterpret_cast<const char*>(frame), length + 2);
     f.type = frame[1];
-    const auto payload = std::span<const std::uint8_t>(frame + 2, std::size_t(length - 1));
     // The host never polls, and codes outside the table mean nothing to the modem.
-    if (f.type != TypeCode(MsgType::Poll) && MsgTypeName(f.type) != nullptr) {
-        f.command = true;
-        f.reply = MakeFrame(f.type, Execute(f.type, payload));
-    }
+    f.command = f.type != TypeCode(MsgType::Poll) && MsgTypeName(f.type) != nullptr;
     received_.push_back(std::move(f));
+}
+
+QByteArray ModemProtocol::CarryOut(const HostFrame& f) {
+    if (!f.command)
+        return {};
+    // Signature, Length and Type before the payload, the checksum after it.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(f.frame.constData());
+    const auto payload = std::span<const std::uint8_t>(bytes + 6, std::size_t(f.frame.size() - 7));
+    return MakeFrame(f.type, Execute(f.type, payload));
 }
 
 QByteArray ModemProtocol::Execute(std::uint8_t type, std::span<const std::uint8_t> p) {
@@ -80,13 +67,13 @@ QByteArray ModemProtocol::Execute(std::uint8_t type, std::span<const std::uint8_
         }
         // The name is cut so the reply stays within one frame.
         const QByteArray name = device_.fileName(index).left(254 - 7);
-        PutU16(r, device_.fileType(index));
-        PutU16(r, int(device_.fileBytes(index).size()));
+        AppendU16(r, device_.fileType(index));
+        AppendU16(r, int(device_.fileBytes(index).size()));
         r.append(char(name.size())).append(name);
         break;
     }
     case MsgType::GetFreeSpace:
-        PutU16(r, device_.freeSpace());
+        AppendU16(r, device_.freeSpace());
         break;
     case MsgType::EraseFiles:
         device_.EraseFiles();
@@ -99,18 +86,18 @@ QByteArray ModemProtocol::Execute(std::uint8_t type, std::span<const std::uint8_
         device_.AddFile(p);
         break;
     case MsgType::WriteFileData:
-        if (const auto block = ParseBlock(p))
+        if (const auto block = ReadBlockPayload(p))
             device_.WriteFileData(block->offset, block->data);
         break;
     case MsgType::WriteProgram:
     case MsgType::VerifyProgram: {
-        const auto block = ParseBlock(p);
+        const auto block = ReadBlockPayload(p);
         bool ok = block.has_value();
         if (ok && type == TypeCode(MsgType::WriteProgram))
             device_.WriteProgram(block->offset, block->data);
         else if (ok)
-            ok = device_.ProgramHolds(block->offset, block->data) && block->offset != verifyFailOffset_;
-        PutU16(r, U16(p, 0));
+            ok = device_.ProgramHolds(block->offset, block->data) && int(block->offset) != verifyFailOffset_;
+        AppendU16(r, RequestOffset(p));
         r.append(char(type == TypeCode(MsgType::WriteProgram) || ok ? 0 : 1));
         break;
     }
@@ -121,7 +108,7 @@ QByteArray ModemProtocol::Execute(std::uint8_t type, std::span<const std::uint8_
     case MsgType::WriteConstants:
     case MsgType::VerifyConstants: {
         // Only the whole block at address 0 is meaningful to the modem.
-        const auto block = ParseBlock(p);
+        const auto block = ReadBlockPayload(p);
         bool ok = block && block->offset == 0 && block->data.size() == PanelDevice::ConstantsSize;
         PanelDevice::Constants c{};
         if (ok)
@@ -130,7 +117,7 @@ QByteArray ModemProtocol::Execute(std::uint8_t type, std::span<const std::uint8_
             device_.setConstants(c);
         else if (ok)
             ok = c == device_.constants() && !verifyConstantsFail_;
-        PutU16(r, U16(p, 0));
+        AppendU16(r, RequestOffset(p));
         r.append(char(type == TypeCode(MsgType::WriteConstants) || ok ? 0 : 1));
         break;
     }

@@ -11,12 +11,11 @@
 #include <span>
 #include <vector>
 
-// One intact frame from the host and what the modem made of it.
+// One intact frame from the host, not yet carried out.
 struct HostFrame {
     QByteArray frame; // signature to checksum, as received
     std::uint8_t type = 0;
     bool command = false; // a request the modem carries out and answers
-    QByteArray reply;     // the whole reply frame; empty when none is due
 };
 
 class ModemProtocol : private FrameSink {
@@ -31,8 +30,12 @@ public:
     void setVerifyConstantsFail(bool fail) { verifyConstantsFail_ = fail; }
 
     // Takes one chunk from the host; returns the frames it completed, in order of arrival. Damaged
-    // frames and noise are skipped as the host's own scanner skips them.
+    // frames and noise are skipped as the host's own scanner skips them. Nothing is carried out yet,
+    // so a frame the line is meant to lose can be left alone.
     std::vector<HostFrame> Receive(std::span<const std::uint8_t> bytes);
+    // Carries out a command on the panel's memory and returns the whole reply frame; empty for a
+    // frame that is no command.
+    QByteArray CarryOut(const HostFrame& f);
 
     static QByteArray PollFrame();
 

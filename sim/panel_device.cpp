@@ -2,6 +2,7 @@
 #include "sim/panel_device.h"
 
 #include "link/text_1251.h"
+#include "link/wire_bytes.h"
 
 #include <QJsonArray>
 
@@ -12,15 +13,6 @@ namespace {
 
 // Unwritten file bytes read as erased flash.
 constexpr char Erased = char(0xFF);
-
-std::uint16_t U16(const QByteArray& b, int at) {
-    return std::uint16_t(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
-}
-
-void PutU16(QByteArray& b, int value) {
-    b.append(char(value & 0xFF));
-    b.append(char((value >> 8) & 0xFF));
-}
 
 QByteArray Bytes(std::span<const std::uint8_t> s) {
     return QByteArray(reinterpret_cast<const char*>(s.data()), qsizetype(s.size()));
@@ -43,11 +35,11 @@ QByteArray MakeFileHeader(std::uint16_t type, const QByteArray& name1251, int da
     if (name.size() % 2 == 0)
         name.append(' ');
     QByteArray h;
-    PutU16(h, type);
-    PutU16(h, dataSize + int(name.size()) + 7);
+    AppendU16(h, type);
+    AppendU16(h, dataSize + int(name.size()) + 7);
     h.append(char(name.size()));
     h.append(name);
-    PutU16(h, dataSize);
+    AppendU16(h, dataSize);
     return h;
 }
 
@@ -58,12 +50,13 @@ PanelDevice PanelDevice::WithYearPlans(int count, int capacity) {
     PanelDevice d(capacity);
     for (int i = 0; i < count; ++i) {
         const QByteArray data = Pattern(16, i);
-        const QByteArray header =
-            MakeFileHeader(2, ToWin1251(QStringLiteral("ПЛАН %1.YP1").arg(i, 3, 10, QLatin1Char('0'))), int(data.size()));
-        if (!d.AddFile({reinterpret_cast<const std::uint8_t*>(header.constData()), std::size_t(header.size())}))
+        const QByteArray header = MakeFileHeader(
+            2, ToWin1251(QStringLiteral("ПЛАН %1.YP1").arg(i, 3, 10, QLatin1Char('0'))), int(data.size()));
+        if (!d.AddFile(
+                {reinterpret_cast<const std::uint8_t*>(header.constData()), std::size_t(header.size())}))
             break;
-        d.WriteFileData(int(header.size()), {reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                             std::size_t(data.size())});
+        d.WriteFileData(int(header.size()),
+                        {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
     }
     return d;
 }
@@ -112,7 +105,7 @@ PanelDevice PanelDevice::Demo(int capacity) {
 }
 
 std::uint16_t PanelDevice::fileType(int index) const {
-    return U16(files_[index], 0);
+    return ReadU16(ByteSpan(files_[index]), 0);
 }
 
 QByteArray PanelDevice::fileName(int index) const {

@@ -41,6 +41,9 @@ QString SimUsage() {
         "  --drop P             probability that a reply is not sent\n"
         "  --corrupt P          probability that one byte of an outgoing frame is flipped\n"
         "  --noise P            probability of random bytes before a Poll\n"
+        "  --lose-host P        probability that a host frame arrives damaged and is ignored\n"
+        "  --cross P            probability that a Poll goes out just before a host frame is taken in\n"
+        "  --burst P            probability that a Poll goes out as 2 to 4 Polls back to back\n"
         "  --dribble            write every byte on its own with short gaps\n"
         "  --silent-after N     stop polling after N commands\n"
         "  --verify-fail OFFSET VerifyProgram at OFFSET always reports a mismatch\n"
@@ -96,14 +99,20 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
         {"--drop", probability(&o.drop)},
         {"--corrupt", probability(&o.corrupt)},
         {"--noise", probability(&o.noise)},
+        {"--lose-host", probability(&o.loseHost)},
+        {"--cross", probability(&o.cross)},
+        {"--burst", probability(&o.burst)},
         {"--silent-after", optionalInt(&o.silentAfter, 0, INT64_MAX)},
         {"--hangup-after", optionalInt(&o.hangupAfter, 0, INT64_MAX)},
         {"--verify-fail", optionalInt(&o.verifyFail, 0, 65535)},
         {"--files", optionalInt(&o.files, 0, 255)},
         {"--pace", integer(&o.paceBaud, 1, 100'000'000)},
     };
-    const std::map<QString, bool*> flags{
-        {"--empty", &o.empty}, {"--verify-constants-fail", &o.verifyConstantsFail}, {"--dribble", &o.dribble}, {"--trace", &o.trace}, {"--help", &o.help}};
+    const std::map<QString, bool*> flags{{"--empty", &o.empty},
+                                         {"--verify-constants-fail", &o.verifyConstantsFail},
+                                         {"--dribble", &o.dribble},
+                                         {"--trace", &o.trace},
+                                         {"--help", &o.help}};
 
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString name = args[i];

@@ -18,13 +18,16 @@ struct SimOptions {
     double drop = 0;
     double corrupt = 0;
     double noise = 0;
+    double loseHost = 0; // a host frame damaged on its way in: not carried out, not answered
+    double cross = 0;    // the re-poll timer fires just as a host frame arrives
+    double burst = 0;    // a Poll goes out as 2 to 4 Polls back to back
     bool dribble = false;
     std::optional<std::int64_t> silentAfter;
     std::optional<std::int64_t> hangupAfter;
     std::optional<int> verifyFail;
     bool verifyConstantsFail = false;
     std::optional<int> files; // a store of this many generated year plans instead of the demo
-    int paceBaud = 0; // 0: bytes leave at once
+    int paceBaud = 0;         // 0: bytes leave at once
     bool trace = false;
     bool help = false;
 };

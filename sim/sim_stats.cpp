@@ -60,6 +60,9 @@ QJsonObject SimStats::toJson() const {
                        {"repliesDropped", double(repliesDropped)},
                        {"framesCorrupted", double(framesCorrupted)},
                        {"noiseBursts", double(noiseBursts)},
+                       {"hostFramesLost", double(hostFramesLost)},
+                       {"pollsCrossed", double(pollsCrossed)},
+                       {"pollBursts", double(pollBursts)},
                        {"bytesLost", double(bytesLost)},
                        {"bytesWritten", double(bytesWritten)},
                        {"bytesRead", double(bytesRead)},
@@ -79,6 +82,10 @@ QString SimStats::toText() const {
              .arg(framesCorrupted)
              .arg(noiseBursts)
              .arg(bytesLost);
+    s += QStringLiteral("  line faults: %1 host frames lost, %2 polls crossed, %3 poll bursts\n")
+             .arg(hostFramesLost)
+             .arg(pollsCrossed)
+             .arg(pollBursts);
     s += QStringLiteral("  bytes on the line: %1 sent, %2 received\n").arg(bytesWritten).arg(bytesRead);
     s += QStringLiteral(
              "  turnaround (end of Poll to complete answer), us: count %1, p50 %2, p90 %3, p99 %4, max %5\n")

@@ -40,7 +40,10 @@ struct SimStats {
     std::int64_t repliesDropped = 0;
     std::int64_t framesCorrupted = 0;
     std::int64_t noiseBursts = 0;
-    std::int64_t bytesLost = 0; // the host did not take them (its buffer was full)
+    std::int64_t hostFramesLost = 0; // taken in damaged: neither carried out nor answered
+    std::int64_t pollsCrossed = 0;   // Polls sent just before a host frame was taken in
+    std::int64_t pollBursts = 0;     // runs of 2 to 4 Polls; each Poll also counts in polls
+    std::int64_t bytesLost = 0;      // the host did not take them (its buffer was full)
     // Everything that crossed the line, noise included: what the run costs on a real line.
     std::int64_t bytesWritten = 0;
     std::int64_t bytesRead = 0;

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -28,7 +29,6 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTimeZone>
 #include <QToolButton>
 
 #include <exception>
@@ -136,6 +136,19 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     setFixedSize(ClientWidth, MainMenu1->sizeHint().height() + ClientHeight);
     move(227, 217);
+
+    // What the engine reports arrives here in the order it happened; widgets take the values at once and
+    // Qt paints them later, so no painting stands between a poll and its answer.
+    EngineReports* r = engine.reports();
+    connect(r, &EngineReports::logLine, this, &TForm1::ShowLog);
+    connect(r, &EngineReports::queueMaximum, this, &TForm1::SetQueueMaximum);
+    connect(r, &EngineReports::queuePosition, this, &TForm1::SetQueuePosition);
+    connect(r, &EngineReports::fileCountRead, this, &TForm1::OnFileCountReply);
+    connect(r, &EngineReports::fileInfoRead, this, &TForm1::OnFileInfoReply);
+    connect(r, &EngineReports::freeSpaceRead, this, &TForm1::OnFreeSpaceReply);
+    connect(r, &EngineReports::constantsRead, this, &TForm1::OnReadConstantsReply);
+    connect(r, &EngineReports::statusText, StatusBar1,
+            [this](const QString& text) { StatusBar1->showMessage(text); });
 
     AddLog(QStringLiteral("Запуск программы"));
 }
@@ -340,6 +353,24 @@ QFileDialog* TForm1::OpenDialog2() {
 }
 
 void TForm1::AddLog(const QString& text) {
+    ShowEngineReports();
+    ShowLog(text);
+}
+
+void TForm1::ShowEngineReports() {
+    engine.reports()->DeliverPending();
+}
+
+void TForm1::Post(std::function<void(LinkSession&)> f) {
+    engine.Post([f = std::move(f)](LinkEngine& e) { f(e.session()); });
+}
+
+void TForm1::CatchUp() {
+    engine.Call([](LinkEngine&) {});
+    ShowEngineReports();
+}
+
+void TForm1::ShowLog(const QString& text) {
     QString plain = Memo1->toPlainText();
     const int room = MemoMaxLength - static_cast<int>(plain.size());
     if (room <= 0)
@@ -376,13 +407,35 @@ void TForm1::LimitMemoText() {
     limitingMemo_ = false;
 }
 
+// The widgets take every value at once (QProgressBar would even repaint inside setValue); what they show
+// is painted when the hold ends.
 void TForm1::SetQueueMaximum(int maximum) {
+    HoldIndicatorPainting();
     ProgressBar1->setMaximum(maximum);
 }
 
 void TForm1::SetQueuePosition(int position) {
+    HoldIndicatorPainting();
     ProgressBar1->setValue(position);
     Label4->setText(QStringLiteral("Очередь команд: %1.").arg(position));
+}
+
+void TForm1::HoldIndicatorPainting() {
+    if (!indicatorPaint_) {
+        indicatorPaint_ = new QTimer(this);
+        indicatorPaint_->setSingleShot(true);
+        indicatorPaint_->setInterval(IndicatorPaintMs);
+        connect(indicatorPaint_, &QTimer::timeout, this, [this] {
+            // Enabling paints again, once, with the latest values.
+            ProgressBar1->setUpdatesEnabled(true);
+            Label4->setUpdatesEnabled(true);
+        });
+    }
+    if (indicatorPaint_->isActive())
+        return;
+    ProgressBar1->setUpdatesEnabled(false);
+    Label4->setUpdatesEnabled(false);
+    indicatorPaint_->start();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -407,30 +460,14 @@ TComCFGForm& TForm1::SettingsDialog() {
 }
 
 void TForm1::OpenLink() {
-    link.OpenLink(SettingsDialog().ComboBox1->currentText());
-}
-
-void TForm1::CloseLink() {
-    link.CloseLink();
-}
-
-bool TForm1::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length) {
-    return link.queue().PushCommand(Type, Data, Length);
-}
-
-void TForm1::ClearQueue() {
-    link.queue().ClearQueue();
-}
-
-// The standard-time offset only: whether daylight time is in force is for the modem to decide.
-void TForm1::ApplySystemTimeZone() {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    vzIntEdit1->SetValue(QTimeZone::systemTimeZone().standardTimeOffset(now) / 60);
+    // The name is read here, before each open: the dialog's text is the one run-time copy of it.
+    Post([name = SettingsDialog().ComboBox1->currentText()](LinkSession& s) { s.OpenLink(name); });
 }
 
 bool TForm1::AskYesNo(QMessageBox::Icon icon, const QString& text) {
     // The captions and button texts of the toolkit's standard confirmation and warning boxes.
-    const QString caption = icon == QMessageBox::Warning ? QStringLiteral("Warning") : QStringLiteral("Confirm");
+    const QString caption =
+        icon == QMessageBox::Warning ? QStringLiteral("Warning") : QStringLiteral("Confirm");
     QMessageBox box(icon, caption, text, QMessageBox::Yes | QMessageBox::No, this);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));

@@ -1,9 +1,10 @@
 // The configurator's main window: menu, tool bar, constants panel, file table, message log, queue indicator.
+// It sends the link engine its commands and shows what the engine reports; it never answers a poll.
 #pragma once
 
 #include "device/constants.h"
-#include "link/link_client.h"
-#include "port/modem_link.h"
+#include "engine/engine_thread.h"
+#include "filestore/file_list.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -25,10 +26,9 @@ class QStatusBar;
 class QTableWidget;
 class QToolButton;
 class TComCFGForm;
-class TComm32;
 class TvzIntEdit;
 
-class TForm1 : public QMainWindow, public LinkClient {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // The log takes no more text once it holds this many characters.
@@ -100,10 +100,13 @@ public:
     // The settings dialog; the program entry creates it right after this window (made on first use if not).
     TComCFGForm* ComCFGForm = nullptr;
 
-    // The serial link: port, watchdog, receive path, queue and dispatcher.
-    ModemLink link{*this};
-    TComm32* Comm321() { return link.Comm321(); }
-    QTimer& Timer1() { return link.Timer1(); }
+    // The link engine on its own thread: the serial port Comm321, the watchdog Timer1, the queue and
+    // every job's protocol side.
+    EngineThread engine;
+    // Runs f on the engine's session after everything asked of it before.
+    void Post(std::function<void(LinkSession&)> f);
+    // Waits until the engine has done everything asked of it so far and shows what it reported.
+    void CatchUp();
 
     // The open dialogs for uploads and firmware images, made on first use and kept with the window.
     QFileDialog* OpenDialog1();
@@ -113,17 +116,15 @@ public:
     QString GridCell(int col, int row) const;
     void SetGridCell(int col, int row, const QString& text);
 
-    // LinkClient.
-    void AddLog(const QString& text) override;
-    void SetQueueMaximum(int maximum) override;
-    void SetQueuePosition(int position) override;
+    // The window's own log lines, after every line the engine has reported so far.
+    void AddLog(const QString& text);
+    void SetQueueMaximum(int maximum);
+    void SetQueuePosition(int position);
 
     // Start-up sequence: settings, link, time zone, file table.
     void FormShow();
+    // Asks the engine to open the port named in the settings dialog (if closed).
     void OpenLink();
-    void CloseLink();
-    bool PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length);
-    void ClearQueue();
     void ApplySystemTimeZone();
     void ResetFileGrid();
 
@@ -143,25 +144,16 @@ public:
     void ToolButton10Click();
     void ToolButton13Click();
 
-    // Commands and reply handlers of the file store and the device.
-    void ToolButton1Click() override;
-    void RequestStatus() override;
-    void OnFileCountReply(ReplyPayload payload) override;
-    void OnFileInfoReply(ReplyPayload payload) override;
-    void OnFreeSpaceReply(ReplyPayload payload) override;
-    void OnVerifyReply(ReplyPayload payload) override;
-    void OnReadConstantsReply(ReplyPayload payload) override;
-    void RequestFileInfos(int N);
-    void RequestConstants();
+    // Commands of the file store and the device, and what the window shows of the engine's replies.
+    void ToolButton1Click();
+    void OnFileCountReply(int count);
+    void OnFileInfoReply(const FileInfo& info, bool readable);
+    void OnFreeSpaceReply(int freeBytes);
+    void OnReadConstantsReply(const ConstantsValues& values);
     void ToolButton4Click();
     void QueueFirmware(const QString& FileName);
     void ToolButton6Click();
     void QueueFileUpload(const QString& FileName);
-
-    // Free bytes of the panel's store as last reported; uploads are tested against it.
-    std::int32_t FreeSpace = 10000;
-    // The constants payload kept for the whole run: read requests carry what the last save left in it.
-    ConstantsPayload ConstantsBuffer{};
 
     // A Yes/No box (question or warning); true only for Yes.
     bool AskYesNo(QMessageBox::Icon icon, const QString& text);
@@ -185,7 +177,16 @@ private:
     // Runs a handler started by the user or a timer; an error it raises ends it and shows the error box.
     void Run(const std::function<void()>& handler);
     TComCFGForm& SettingsDialog();
+    void ShowEngineReports();
+    // A line the engine reported: shown as it comes, after the lines before it.
+    void ShowLog(const QString& text);
     void LimitMemoText();
+
+    // The queue indicator is painted at most this often: during a firmware job it changes with every
+    // reply, thousands of times a second, and painting each change costs the machine more than the job.
+    static constexpr int IndicatorPaintMs = 40;
+    void HoldIndicatorPainting();
+    QTimer* indicatorPaint_ = nullptr;
 
     bool shown_ = false;
     bool limitingMemo_ = false;

@@ -1,7 +1,7 @@
 // Integer edit boxes: key filter, paste rule and the change protocol that keeps Value and text in step.
 #include "ui/vzEdit.h"
 
-#include "link/text_to_int.h"
+#include "ui/text_to_int.h"
 
 #include <QAction>
 #include <QApplication>

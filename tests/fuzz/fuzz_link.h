@@ -1,81 +1,62 @@
-// The receive path as the program wires it: scanner, dispatcher and queue, with handlers that queue the
-// same follow-ups the window does, so fuzzed replies drive the queue through its real transitions.
+// The receive path as the program runs it: the link session with its real handlers and follow-ups, on a
+// port that checks every frame the session writes, so fuzzed replies drive the queue through its real
+// transitions and any frame the session sends must be well formed.
 #pragma once
 
-#include "device/constants.h"
-#include "device/firmware.h"
-#include "filestore/file_list.h"
-#include "link/command_queue.h"
-#include "link/link_client.h"
+#include "engine/link_session.h"
 #include "link/message_types.h"
-#include "link/reply_dispatcher.h"
-#include "link/rx_scanner.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-class FuzzLink final : public LinkClient, public LinkPort {
+class FuzzLink final : private SessionHost, private SessionEvents {
 public:
-    CommandQueue queue{*this, *this};
-    ReplyDispatcher dispatcher{queue, *this, *this};
-    RxScanner scanner{dispatcher};
+    LinkSession session{*this, *this};
 
-    void receive(const std::uint8_t* data, std::size_t size) { scanner.Receive(data, size); }
+    FuzzLink() { session.OpenLink(QStringLiteral("fuzz")); }
+
+    // Each call is one chunk of the line; the clock moves on a little with each, so the unanswered-head
+    // rule is reached too.
+    void receive(const std::uint8_t* data, std::size_t size) {
+        now_ += 700;
+        session.ReceiveData(data, size);
+    }
 
     void push(MsgType type, const std::uint8_t* data = nullptr, std::uint8_t payloadSize = 0) {
-        queue.PushCommand(TypeCode(type), data, static_cast<std::uint8_t>(payloadSize + 1));
+        session.PushCommand(TypeCode(type), data, static_cast<std::uint8_t>(payloadSize + 1));
     }
+
+private:
+    bool OpenPort(const QString&) override { return open_ = true; }
+    void ClosePort() override { open_ = false; }
+    bool PortOpen() const override { return open_; }
+    bool HasPort() const override { return true; }
+    void RaiseRTS() override {}
+    bool WritePort(const std::uint8_t* data, int count) override {
+        check(open_ && count >= 7 && count <= 256 && data[4] + 6 == count);
+        return true;
+    }
+    void RestartWatchdog() override {}
+    void StopWatchdog() override {}
+    std::int64_t NowMs() const override { return now_; }
 
     void AddLog(const QString&) override {}
     void SetQueueMaximum(int maximum) override { check(maximum >= 0); }
-    void SetQueuePosition(int position) override { check(position == queue.size() || position == 0); }
-    void ToolButton1Click() override { RequestStatus(); }
-    void RequestStatus() override { push(MsgType::GetFileCount); }
-    void OnFileCountReply(ReplyPayload p) override {
-        const std::optional<std::uint8_t> count = ParseFileCountReply(p);
-        if (!count)
-            return;
-        const int n = *count;
-        for (int i = 0; i < n; ++i) {
-            const std::uint8_t index = static_cast<std::uint8_t>(i);
-            push(MsgType::GetFileInfo, &index, 1);
-        }
-        push(MsgType::GetFreeSpace);
-        const std::uint8_t constants[30] = {0, 0, 27};
-        push(MsgType::ReadConstants, constants, 30);
+    void SetQueuePosition(int position) override {
+        check(position == session.queue().size() || position == 0);
     }
-    void OnFileInfoReply(ReplyPayload p) override {
-        touch(p);
-        if (const std::optional<FileInfo> info = ParseFileInfoReply(p))
-            check(info->Name.size() <= int(p.size()) - 7);
-    }
-    void OnFreeSpaceReply(ReplyPayload p) override { check(ParseFreeSpaceReply(p).has_value() == (p.size() >= 2)); }
-    void OnVerifyReply(ReplyPayload p) override {
-        if (IsVerifyFailure(p))
-            queue.ClearQueue();
-    }
-    void OnReadConstantsReply(ReplyPayload p) override {
-        touch(p);
-        if (const std::optional<ConstantsValues> values = ParseConstantsReply(p))
-            check(values->Identifier.size() <= ConstantsIdentifierMax);
-        queue.ClearQueue();
-    }
-    bool WritePort(const std::uint8_t* data, int count) override {
-        check(count >= 7 && count <= 256 && data[4] + 6 == count);
-        return true;
-    }
-    void CloseLink() override { queue.ClearQueue(); }
-    void RestartWatchdog() override {}
+    void FileCountRead(int count) override { check(count >= 0 && count <= 255); }
+    void FileInfoRead(const FileInfo& info, bool) override { check(info.Name.size() <= 255); }
+    void FreeSpaceRead(int bytes) override { check(bytes >= 0 && bytes <= 65535); }
+    void ConstantsRead(const ConstantsValues& values) override { check(values.Identifier.size() <= 20); }
+    void StatusText(const QString&) override {}
+    void JobEnded(JobEnd) override {}
 
-private:
     static void check(bool ok) {
         if (!ok)
             std::abort();
     }
-    // Reads every byte the handler is given, so an out-of-range span shows under AddressSanitizer.
-    static void touch(ReplyPayload p) {
-        volatile unsigned sum = 0;
-        for (std::uint8_t b : p)
-            sum = sum + b;
-    }
+
+    bool open_ = false;
+    std::int64_t now_ = 0;
 };

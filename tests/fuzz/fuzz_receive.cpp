@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t block[35] = {0, 0, 32};
     link.push(MsgType::WriteProgram, block, 35);
     link.push(MsgType::VerifyProgram, block, 35);
-    link.RequestStatus();
+    link.session.RequestStatus();
     const std::size_t chunk = 1 + data[0] % 64;
     for (std::size_t at = 1; at < size; at += chunk)
         link.receive(data + at, std::min(chunk, size - at));

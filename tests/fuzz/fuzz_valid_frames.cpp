@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += 3 + n;
         switch (kind % 4) {
         case 0: { // queue a command of this type, as a user action would
-            link.push(static_cast<MsgType>(type % 0x17), bytes, static_cast<std::uint8_t>(std::min<std::size_t>(n, 249)));
+            link.push(static_cast<MsgType>(type % 0x17), bytes,
+                      static_cast<std::uint8_t>(std::min<std::size_t>(n, 249)));
             break;
         }
         case 1: {

@@ -16,7 +16,9 @@ public:
     }
 };
 
-QByteArray body(const QByteArray& frame) { return frame.mid(4, frame.size() - 5); }
+QByteArray body(const QByteArray& frame) {
+    return frame.mid(4, frame.size() - 5);
+}
 
 void feed(RxScanner& scanner, const QByteArray& bytes) {
     scanner.Receive(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
@@ -36,7 +38,8 @@ private slots:
                 std::uint8_t damaged[MaxFrameSize] = {};
                 std::copy(frame, frame + 7, damaged);
                 damaged[i] ^= std::uint8_t(1u << bit);
-                QVERIFY2(!IsFrameValid(damaged), qPrintable(QStringLiteral("byte %1 bit %2").arg(i).arg(bit)));
+                QVERIFY2(!IsFrameValid(damaged),
+                         qPrintable(QStringLiteral("byte %1 bit %2").arg(i).arg(bit)));
             }
         }
     }
@@ -65,18 +68,21 @@ private slots:
         QByteArray bad = b;
         bad[bad.size() - 1] = char(bad.back() ^ 0x01);
 
-        QTest::newRow("several frames in one chunk") << QList<QByteArray>{a + b + c} << QList{body(a), body(b), body(c)};
+        QTest::newRow("several frames in one chunk")
+            << QList<QByteArray>{a + b + c} << QList{body(a), body(b), body(c)};
         QTest::newRow("noise before a frame")
             << QList<QByteArray>{QByteArray::fromHex("00FF5C5C59 5459") + a} << QList{body(a)};
-        QTest::newRow("bad checksum dropped, next frame found") << QList<QByteArray>{bad + a} << QList{body(a)};
-        // A damaged frame whose bytes contain a complete good frame: the search resumes after the bad signature.
+        QTest::newRow("bad checksum dropped, next frame found")
+            << QList<QByteArray>{bad + a} << QList{body(a)};
+        // A damaged frame whose bytes contain a complete good frame: the search resumes after the bad
+        // signature.
         QByteArray shell = Frame(0x12, QByteArray(20, 'x'));
         shell.replace(8, c.size(), c);
         shell[shell.size() - 1] = char(shell.back() ^ 0x55);
         QTest::newRow("good frame inside a damaged one") << QList<QByteArray>{shell} << QList{body(c)};
         // Length 0: six bytes and no Type; consumed without a dispatch once 7 bytes are there.
-        QTest::newRow("length 0 frame consumed") << QList<QByteArray>{QByteArray::fromHex("5C59545700 9F") + a}
-                                                 << QList{body(a)};
+        QTest::newRow("length 0 frame consumed")
+            << QList<QByteArray>{QByteArray::fromHex("5C59545700 9F") + a} << QList{body(a)};
         QTest::newRow("seven-byte frame on its last byte")
             << QList<QByteArray>{c.left(6), c.right(1)} << QList{body(c)};
         // A false signature claiming 255 bytes holds the scan until that many have arrived, then is skipped.

@@ -1,15 +1,17 @@
-// The window's file-store, firmware and constants operations with no modem attached: what they queue, show
-// and log, and how they refuse bad input.
-#include "device/firmware.h"
-#include "link/message_types.h"
-#include "link/frame.h"
+// The window's file-store, firmware and constants operations with no modem attached: what they queue in the
+// engine, show and log, how they refuse bad input, and what the engine's reports of a refresh put in the
+// table, the plan choosers and the constants panel.
+#include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/wire.h"
 #include "ui/vzEdit.h"
 #include "window/window_fixture.h"
 
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTableWidget>
+
+using engine_access::Command;
 
 namespace {
 
@@ -20,40 +22,71 @@ QByteArray Bytes(std::initializer_list<int> values) {
     return out;
 }
 
-ReplyPayload View(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
-}
-
-// The queue as (type, payload) pairs.
-QList<QPair<int, QByteArray>> Queue(TForm1& w) {
-    QList<QPair<int, QByteArray>> out;
-    const CommandQueue& q = w.link.queue();
-    for (int i = 0; i < q.size(); ++i)
-        out.append({q.at(i).Type, QByteArray(reinterpret_cast<const char*>(q.at(i).Payload), q.at(i).Length - 1)});
-    return out;
-}
-
-QList<int> Types(TForm1& w) {
-    QList<int> out;
-    for (const auto& c : Queue(w))
-        out << c.first;
-    return out;
-}
-
-// The frame the head command goes out as.
-QByteArray HeadFrame(TForm1& w) {
-    const QueuedCommand& c = w.link.queue().head();
-    std::uint8_t frame[MaxFrameSize];
-    const int n = BuildFrame(c.Type, {c.Payload, std::size_t(c.Length - 1)}, frame);
-    return QByteArray(reinterpret_cast<const char*>(frame), n);
-}
-
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
     const QString path = dir.filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
         return {};
     return path;
+}
+
+// A GetFileInfo reply: index, a spare byte, type, size, name length and the name's bytes.
+QByteArray FileInfoReply(int index, int type, int size, const QByteArray& name) {
+    return Bytes({index, 0, type & 0xFF, type >> 8, size & 0xFF, size >> 8, int(name.size())}) + name;
+}
+
+// A ReadConstants reply: address 0, count 27, then the 27 constants bytes.
+QByteArray ConstantsReply(const QByteArray& identifier, int correction, int offset, int daylight, int plan1,
+                          int plan2) {
+    QByteArray block(27, '\0');
+    block[0] = char(identifier.size());
+    block.replace(1, identifier.size(), identifier);
+    block[21] = char(correction);
+    block[22] = char(offset & 0xFF);
+    block[23] = char((offset >> 8) & 0xFF);
+    block[24] = char(daylight);
+    block[25] = char(plan1);
+    block[26] = char(plan2);
+    return QByteArray::fromHex("00001B") + block;
+}
+
+// A window whose engine hears the modem only through the test: the first poll brings the link up and
+// queues the refresh, whose replies the test then gives one at a time.
+struct Panel {
+    Window w;
+    engine_access::ScriptedModem modem{w->engine};
+
+    void LinkUp() {
+        modem.Poll();
+        w->CatchUp();
+    }
+    // The reply to the head command, shown by the window.
+    bool Answer(const QByteArray& reply) {
+        const bool answered = modem.AnswerHead(reply);
+        w->CatchUp();
+        return answered;
+    }
+    QList<Command> Queue() const { return engine_access::Queue(w->engine); }
+    QList<int> Types() const { return engine_access::QueueTypes(w->engine); }
+    // The link comes up and the count reply starts the refresh of `count` files.
+    bool StartRefresh(int count) {
+        LinkUp();
+        return Types() == QList<int>{0x10} && Answer(Bytes({count}));
+    }
+};
+
+// Two stored files, "a" and "b", read by a whole refresh that ends with `constants`.
+bool RefreshTwoFiles(Panel& p, const QByteArray& constants) {
+    return p.StartRefresh(2) && p.Answer(FileInfoReply(0, 2, 9, "a")) &&
+           p.Answer(FileInfoReply(1, 2, 9, "b")) && p.Answer(Bytes({0x10, 0x27})) && p.Answer(constants);
+}
+
+// The annual plan bytes (payload offsets 28 and 29) of the first WriteConstants in the queue.
+QByteArray QueuedPlanBytes(const Panel& p) {
+    for (const Command& c : p.Queue())
+        if (c.type == 0x03)
+            return c.payload.mid(28, 2);
+    return {};
 }
 
 } // namespace
@@ -63,7 +96,7 @@ class TstPanelCommands : public QObject {
 private slots:
     void init() { RemoveSettings(); }
 
-    // A count reply rebuilds the table and choosers from scratch and queues the rest of the refresh.
+    // A count reply rebuilds the table and the choosers from scratch and queues the rest of the refresh.
     void fileCountReply_data() {
         QTest::addColumn<int>("count");
         QTest::newRow("empty store") << 0;
@@ -72,64 +105,185 @@ private slots:
     }
     void fileCountReply() {
         QFETCH(int, count);
-        Window w;
-        w->ResetFileGrid();
-        w->StringGrid1->setRowCount(9);
-        w->SetGridCell(1, 4, QStringLiteral("old"));
-        w->ComboBox2->addItem(QStringLiteral("old"));
-        w->ComboBox3->addItem(QStringLiteral("old"));
-        w->OnFileCountReply(View(Bytes({count})));
-        QCOMPARE(w->StringGrid1->rowCount(), count + 2);
-        QCOMPARE(w->GridCell(0, 0), QStringLiteral("№№"));
+        Panel p;
+        p.w->ResetFileGrid();
+        p.w->StringGrid1->setRowCount(9);
+        p.w->SetGridCell(1, 4, QStringLiteral("old"));
+        p.w->ComboBox2->addItem(QStringLiteral("old"));
+        p.w->ComboBox3->addItem(QStringLiteral("old"));
+        QVERIFY(p.StartRefresh(count));
+        QCOMPARE(p.w->StringGrid1->rowCount(), count + 2);
+        QCOMPARE(p.w->GridCell(0, 0), QStringLiteral("№№"));
         for (int row = 1; row < count + 2; ++row)
-            QVERIFY(w->GridCell(1, row).isEmpty());
-        QCOMPARE(w->ComboBox2->count(), 0);
-        QCOMPARE(w->ComboBox3->count(), 0);
-        const auto queue = Queue(*w);
+            QVERIFY(p.w->GridCell(1, row).isEmpty());
+        QCOMPARE(p.w->ComboBox2->count(), 0);
+        QCOMPARE(p.w->ComboBox3->count(), 0);
+        const QList<Command> queue = p.Queue();
         QCOMPARE(queue.size(), count + 2);
         for (int i = 0; i < count; ++i)
-            QCOMPARE(queue[i], (QPair<int, QByteArray>{0x11, Bytes({i})}));
-        QCOMPARE(queue[count].first, 0x12);
-        QCOMPARE(queue[count + 1].first, 0x05);
+            QCOMPARE(queue[i], (Command{0x11, Bytes({i})}));
+        QCOMPARE(queue[count].type, 0x12);
+        QCOMPARE(queue[count + 1].type, 0x05);
     }
 
-    void fileInfoAndFreeSpace() {
-        Window w;
-        w->OnFileCountReply(View(Bytes({3})));
-        // Index 2 arrives first: the row follows the index, the chooser items the order of arrival.
-        w->OnFileInfoReply(View(Bytes({2, 0, 0x00, 0x80, 0xFF, 0xFF, 3}) + QByteArray::fromHex("cff3eb")));
-        w->OnFileInfoReply(View(Bytes({0, 0, 0xCD, 0xAB, 10, 0, 1, 'A'})));
-        w->OnFileInfoReply(View(Bytes({1, 0, 0x00, 0x00, 0, 0}))); // too short: an empty item keeps the indexes
-        QCOMPARE(w->GridCell(0, 3), QStringLiteral("3"));
-        QCOMPARE(w->GridCell(1, 3), QStringLiteral("Пул"));
-        QCOMPARE(w->GridCell(2, 3), QStringLiteral("Программа"));
-        QCOMPARE(w->GridCell(3, 3), QStringLiteral("65535 б."));
-        QCOMPARE(w->GridCell(2, 1), QStringLiteral("Неизвестный тип ABCDh"));
-        QVERIFY(w->GridCell(0, 2).isEmpty());
-        QCOMPARE(w->ComboBox2->count(), 3);
-        QCOMPARE(w->ComboBox3->itemText(0), QStringLiteral("Пул"));
-        QCOMPARE(w->ComboBox3->itemText(1), QStringLiteral("A"));
+    // File rows and chooser items by index; a reply too short to read keeps its file's place.
+    void fileInfoReplies() {
+        Panel p;
+        QVERIFY(p.StartRefresh(3));
+        QVERIFY(p.Answer(FileInfoReply(0, 0xABCD, 10, "A")));
+        QVERIFY(p.Answer(Bytes({1, 0, 0x00, 0x00, 0, 0}))); // too short
+        QVERIFY(p.Answer(FileInfoReply(2, 0x8000, 0xFFFF, QByteArray::fromHex("cff3eb"))));
+        QCOMPARE(p.w->GridCell(0, 1), QStringLiteral("1"));
+        QCOMPARE(p.w->GridCell(1, 1), QStringLiteral("A"));
+        QCOMPARE(p.w->GridCell(2, 1), QStringLiteral("Неизвестный тип ABCDh"));
+        QCOMPARE(p.w->GridCell(3, 1), QStringLiteral("10 б."));
+        QVERIFY(p.w->GridCell(0, 2).isEmpty());
+        QVERIFY(p.w->GridCell(1, 2).isEmpty());
+        QCOMPARE(p.w->GridCell(0, 3), QStringLiteral("3"));
+        QCOMPARE(p.w->GridCell(1, 3), QStringLiteral("Пул"));
+        QCOMPARE(p.w->GridCell(2, 3), QStringLiteral("Программа"));
+        QCOMPARE(p.w->GridCell(3, 3), QStringLiteral("65535 б."));
+        for (QComboBox* chooser : {p.w->ComboBox2, p.w->ComboBox3}) {
+            QCOMPARE(chooser->count(), 3);
+            QCOMPARE(chooser->itemText(0), QStringLiteral("A"));
+            QCOMPARE(chooser->itemText(1), QString());
+            QCOMPARE(chooser->itemText(2), QStringLiteral("Пул"));
+        }
+    }
 
-        w->OnFreeSpaceReply(View(Bytes({0xFF, 0xFF})));
-        QCOMPARE(w->GridCell(1, 4), QStringLiteral("Свободно - 65535 байт"));
-        QCOMPARE(w->FreeSpace, 65535);
-        w->OnFreeSpaceReply(View(Bytes({0x01}))); // too short: nothing changes
-        QCOMPARE(w->FreeSpace, 65535);
+    void freeSpaceReply_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("freeSpace");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("65535 bytes") << Bytes({0xFF, 0xFF}) << 65535 << "Свободно - 65535 байт";
+        QTest::newRow("too short: nothing changes") << Bytes({0x01}) << 10000 << "";
+    }
+    void freeSpaceReply() {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, freeSpace);
+        QFETCH(QString, row);
+        Panel p;
+        QVERIFY(p.StartRefresh(1));
+        QVERIFY(p.Answer(FileInfoReply(0, 2, 9, "a")));
+        QVERIFY(p.Answer(reply));
+        QCOMPARE(p.w->GridCell(1, 2), row);
+        QCOMPARE(engine_access::FreeSpace(p.w->engine), freeSpace);
+    }
+
+    // An index the reported count has no file row for fills no row, the free-space row least of all.
+    void fileInfoBeyondTheCount_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("index equal to the count") << 2;
+        QTest::newRow("one beyond") << 3;
+        QTest::newRow("255") << 255;
+    }
+    void fileInfoBeyondTheCount() {
+        QFETCH(int, index);
+        Window w;
+        w->ResetFileGrid();
+        w->OnFileCountReply(2);
+        w->OnFreeSpaceReply(100);
+        QStringList before;
+        for (int r = 0; r < w->StringGrid1->rowCount(); ++r)
+            for (int c = 0; c < 4; ++c)
+                before << w->GridCell(c, r);
+        FileInfo info;
+        info.Index = std::uint8_t(index);
+        info.TypeCode = 2;
+        info.Size = 9;
+        info.Name = QStringLiteral("лишний");
+        w->OnFileInfoReply(info, true);
+        QCOMPARE(w->StringGrid1->rowCount(), 4);
+        QStringList after;
+        for (int r = 0; r < w->StringGrid1->rowCount(); ++r)
+            for (int c = 0; c < 4; ++c)
+                after << w->GridCell(c, r);
+        QCOMPARE(after, before);
+        QCOMPARE(w->GridCell(1, 3), QStringLiteral("Свободно - 100 байт"));
+    }
+
+    // The plan choosers stay without a selection while a refresh fills them, and a constants reply that
+    // cannot be used selects nothing: the next save sends both plans as 255, and the panel keeps its values.
+    void unusableConstantsLeaveNoPlan_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("firstUnreadable");
+        const QByteArray good = ConstantsReply("ID", 1, 180, 0, 1, 0);
+        QTest::newRow("short") << good.left(29) << false;
+        QByteArray count = good;
+        count[2] = 26;
+        QTest::newRow("count 26") << count << false;
+        QByteArray address = good;
+        address[0] = 1;
+        QTest::newRow("address 1") << address << false;
+        // The unreadable file's item has no name, like the empty text of a chooser without a selection.
+        QTest::newRow("short, first file unreadable") << good.left(29) << true;
+    }
+    void unusableConstantsLeaveNoPlan() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, firstUnreadable);
+        Panel p;
+        p.w->Edit1->setText(QStringLiteral("ПРЕЖНИЙ"));
+        QVERIFY(p.StartRefresh(2));
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray info = FileInfoReply(i, 2, 9, QByteArray(1, char('a' + i)));
+            QVERIFY(p.Answer(i == 0 && firstUnreadable ? info.left(6) : info));
+            for (QComboBox* chooser : {p.w->ComboBox2, p.w->ComboBox3}) {
+                QCOMPARE(chooser->currentIndex(), -1);
+                QCOMPARE(chooser->currentText(), QString());
+            }
+        }
+        QVERIFY(p.Answer(Bytes({0x10, 0x27})));
+        QVERIFY(p.Answer(reply));
+        QVERIFY(p.Types().isEmpty());
+        QCOMPARE(p.w->Edit1->text(), QStringLiteral("ПРЕЖНИЙ"));
+        QCOMPARE(p.w->ComboBox2->currentIndex(), -1);
+        QCOMPARE(p.w->ComboBox3->currentIndex(), -1);
+
+        p.w->N9->trigger();
+        p.w->CatchUp();
+        QCOMPARE(QueuedPlanBytes(p), QByteArray::fromHex("FFFF"));
+    }
+
+    // What the chooser's text names is what a save sends: a typed text that names no file is no selection,
+    // not the plan picked before; a typed name of a file is that file.
+    void typedPlanText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("names no file") << "no such plan" << 255;
+        QTest::newRow("names another file") << "a" << 0;
+        QTest::newRow("names the picked file") << "b" << 1;
+        QTest::newRow("emptied") << "" << 255;
+    }
+    void typedPlanText() {
+        QFETCH(QString, typed);
+        QFETCH(int, sent);
+        Panel p;
+        QVERIFY(RefreshTwoFiles(p, ConstantsReply("ID", 0, 180, 0, 1, 1)));
+        QCOMPARE(p.w->ComboBox2->currentIndex(), 1);
+        QLineEdit* edit = p.w->ComboBox2->lineEdit();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(p.w->ComboBox2->currentText(), typed);
+
+        p.w->N9->trigger();
+        p.w->CatchUp();
+        QCOMPARE(QueuedPlanBytes(p), Bytes({sent, 1}));
     }
 
     void removal() {
         Window w;
-        w->OnFileCountReply(View(Bytes({3})));
-        w->link.queue().ClearQueue();
-        const QList<QPair<int, QByteArray>> none;
+        w->OnFileCountReply(3);
         for (int row : {0, 4}) {
             w->StringGrid1->setCurrentCell(row, 1);
             w->StringGrid1DblClick();
-            QCOMPARE(Queue(*w), none);
+            w->CatchUp();
+            QCOMPARE(engine_access::Queue(w->engine), QList<Command>());
         }
         w->StringGrid1->setCurrentCell(3, 1);
         w->StringGrid1DblClick();
-        QCOMPARE(Queue(*w), (QList<QPair<int, QByteArray>>{{0x14, Bytes({2})}, {0x10, {}}}));
+        w->CatchUp();
+        QCOMPARE(engine_access::Queue(w->engine), (QList<Command>{{0x14, Bytes({2})}, {0x10, {}}}));
     }
 
     void eraseAll() {
@@ -137,15 +291,19 @@ private slots:
         const QStringList before = w.Log();
         auto no = modal::ClickButton(QStringLiteral("&No"));
         w->ToolButton8Click();
+        w->CatchUp();
         QVERIFY(no->answered);
-        QCOMPARE(no->text, QStringLiteral("Вы собираетесь удалить все файлы из памяти пульта!\n\rПодтвердите Ваше желание:"));
+        QCOMPARE(no->text,
+                 QStringLiteral(
+                     "Вы собираетесь удалить все файлы из памяти пульта!\n\rПодтвердите Ваше желание:"));
         QCOMPARE(w.Log(), before);
-        QVERIFY(w->link.queue().empty());
+        QCOMPARE(engine_access::QueueSize(w->engine), 0);
 
         auto yes = modal::ClickButton(QStringLiteral("&Yes"));
         w->ToolButton8Click();
+        w->CatchUp();
         QVERIFY(yes->answered);
-        QCOMPARE(Types(*w), QList<int>{0x13});
+        QCOMPARE(engine_access::QueueTypes(w->engine), QList<int>{0x13});
         QCOMPARE(w.Log().last(), QStringLiteral("Удаление файлов..."));
     }
 
@@ -161,136 +319,149 @@ private slots:
         const QStringList before = w.Log();
         auto no = modal::ClickButton(QStringLiteral("&No"));
         w->ToolButton4Click();
+        w->CatchUp();
         QCOMPARE(no->text, QStringLiteral("Все данные в пульте будут утеряны!\n\rПодтвердите операцию"));
         QCOMPARE(w.Log(), before);
-        QVERIFY(w->link.queue().empty());
+        QCOMPARE(engine_access::QueueSize(w->engine), 0);
 
         // Yes, then a cancelled dialog: the same.
         auto yes = modal::ClickButton(QStringLiteral("&Yes"), [](QWidget*) { modal::Reject(); });
         w->ToolButton4Click();
+        w->CatchUp();
         QVERIFY(yes->answered);
         QCOMPARE(w.Log(), before);
-        QVERIFY(w->link.queue().empty());
+        QCOMPARE(engine_access::QueueSize(w->engine), 0);
 
         auto choose = modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(path); });
         w->ToolButton4Click();
-        const auto queue = Queue(*w);
+        w->CatchUp();
+        const QList<Command> queue = engine_access::Queue(w->engine);
         QCOMPARE(queue.size(), 9);
         for (int pass = 0; pass < 2; ++pass)
             for (int b = 0; b < 4; ++b) {
-                QCOMPARE(queue[pass * 4 + b].first, pass == 0 ? 0x01 : 0x02);
-                QCOMPARE(queue[pass * 4 + b].second.left(3), Bytes({b * 32, 0, 32}));
+                QCOMPARE(queue[pass * 4 + b].type, pass == 0 ? 0x01 : 0x02);
+                QCOMPARE(queue[pass * 4 + b].payload.left(3), Bytes({b * 32, 0, 32}));
             }
-        QCOMPARE(queue[3].second, queue[7].second);
-        QCOMPARE(queue[8].first, 0x10);
-        QCOMPARE(HeadFrame(*w), Frame(0x01, Block(0, image.left(32))));
-        QCOMPARE(HeadFrame(*w).size(), 42);
+        QCOMPARE(queue[3].payload, queue[7].payload);
+        QCOMPARE(queue[8].type, 0x10);
+        QCOMPARE(engine_access::FrameOf(queue[0]), Frame(0x01, Block(0, image.left(32))));
+        QCOMPARE(engine_access::FrameOf(queue[0]).size(), 42);
         QCOMPARE(w.Log().last(), QStringLiteral("Идет прошивка основной программы..."));
     }
 
     void firmwareRefusals() {
         Window w;
         QTemporaryDir dir;
+        // One byte more than an image may hold: refused unread; the refresh and the line follow all the same.
         const QString big = WriteFile(dir, "big.mts", QByteArray(65536, 'x'));
         auto a = modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(big); });
         w->ToolButton4Click();
+        w->CatchUp();
         QCOMPARE(w->StatusBar1->currentMessage(), QStringLiteral("Файл слишком большой!"));
-        QCOMPARE(Types(*w), QList<int>{0x10}); // the refresh is queued all the same
+        QCOMPARE(engine_access::QueueTypes(w->engine), QList<int>{0x10});
         QCOMPARE(w.Log().last(), QStringLiteral("Идет прошивка основной программы..."));
 
-        // A typed name of a file that does not exist: the error box names it; nothing queued or logged.
-        w->link.queue().ClearQueue();
+        // A typed name of a file that does not exist: the error box names it; nothing queued or logged
+        // beyond the link's own lines.
+        w->engine.Call([](LinkEngine& e) { e.session().ClearQueue(); });
+        w->CatchUp();
         const QStringList before = w.Log();
         const QString missing = dir.filePath("missing.mts");
         auto b = modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(missing); });
         w->N2->trigger(); // through the menu, where the error box catches what the command raises
+        w->CatchUp();
         QVERIFY(b->answered);
         QCOMPARE(ErrorBoxTexts().size(), 1);
         QVERIFY(ErrorBoxTexts().first().contains(missing));
-        QVERIFY(w->link.queue().empty());
+        QCOMPARE(engine_access::QueueSize(w->engine), 0);
         QCOMPARE(w.Log().mid(before.size()),
                  (QStringList{"Открытие портa связи:", "Порт связи не может быть открыт."}));
     }
 
-    void uploadRefusals() {
-        Window w;
+    // What an upload queues, or the refusal in the status bar; "Добавление файла..." is logged either way.
+    void upload_data() {
+        QTest::addColumn<int>("freeSpace");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QList<int>>("queued");
+        QTest::newRow("fits") << 10000 << "plan.yp1" << 100 << "" << QList<int>{0x15, 0x16, 0x16, 0x16, 0x16};
+        QTest::newRow("more than the free space")
+            << 10 << "plan.yp1" << 100 << "Файл слишком большой" << QList<int>();
+        // Refused unread, whatever free space was last reported.
+        QTest::newRow("more than any store holds")
+            << 1000000 << "plan.yp1" << 65536 << "Файл слишком большой" << QList<int>();
+        QTest::newRow("name too long for one command")
+            << 10000 << QString(243, 'n') << 10 << "Имя файла слишком длинное" << QList<int>();
+    }
+    void upload() {
+        QFETCH(int, freeSpace);
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(QString, status);
+        QFETCH(QList<int>, queued);
         QTemporaryDir dir;
-        const QString plan = WriteFile(dir, "plan.yp1", QByteArray(100, 'p'));
-        w->FreeSpace = 10; // far below what the file needs
-        auto a = modal::ChooseFile(plan);
+        const QString path = WriteFile(dir, name, QByteArray(size, 'p'));
+        QVERIFY(!path.isEmpty());
+        Window w;
+        engine_access::SetFreeSpace(w->engine, freeSpace);
+        auto chosen = modal::ChooseFile(path);
         w->ToolButton6Click();
-        QVERIFY(a->answered);
-        QCOMPARE(w->StatusBar1->currentMessage(), QStringLiteral("Файл слишком большой"));
-        QVERIFY(w->link.queue().empty());
+        w->CatchUp();
+        QVERIFY(chosen->answered);
+        QCOMPARE(w->StatusBar1->currentMessage(), status);
+        QCOMPARE(engine_access::QueueTypes(w->engine), queued);
         QCOMPARE(w.Log().last(), QStringLiteral("Добавление файла..."));
+    }
 
-        // A directory, and a name too long for one command: nothing queued.
-        QDir(dir.path()).mkdir("folder.yp1");
-        w->FreeSpace = 10000;
+    // A folder cannot be read: the error is raised for the error box and nothing is queued.
+    void uploadOfAFolder() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("folder.yp1"));
+        Window w;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->QueueFileUpload(dir.filePath("folder.yp1")));
-        QVERIFY(w->link.queue().empty());
-        const QString longName = WriteFile(dir, QString(243, 'n'), QByteArray(10, 'x'));
-        QVERIFY(!longName.isEmpty());
-        w->QueueFileUpload(longName);
-        QCOMPARE(w->StatusBar1->currentMessage(), QStringLiteral("Имя файла слишком длинное"));
-        QVERIFY(w->link.queue().empty());
-
-        // One that fits: AddFile, then the data blocks.
-        w->QueueFileUpload(plan);
-        QCOMPARE(Types(*w), (QList<int>{0x15, 0x16, 0x16, 0x16, 0x16}));
+        w->CatchUp();
+        QCOMPARE(engine_access::QueueSize(w->engine), 0);
     }
 
     void constants() {
-        Window w;
+        Panel p;
         // The first read of a run carries zero constants.
-        w->RequestConstants();
-        QCOMPARE(HeadFrame(*w), QByteArray::fromHex("5C5954571F0500001B") + QByteArray(27, '\0') +
-                                    QByteArray::fromHex("60"));
-        w->link.queue().ClearQueue();
+        QVERIFY(p.StartRefresh(2));
+        const QList<Command> refresh = p.Queue();
+        QCOMPARE(refresh.last().type, 0x05);
+        QCOMPARE(engine_access::FrameOf(refresh.last()), QByteArray::fromHex("5C5954571F0500001B") +
+                                                             QByteArray(27, '\0') +
+                                                             QByteArray::fromHex("60"));
+        QVERIFY(p.Answer(FileInfoReply(0, 2, 9, "a")));
+        QVERIFY(p.Answer(FileInfoReply(1, 2, 9, "b")));
 
-        w->OnFileCountReply(View(Bytes({2})));
-        w->OnFileInfoReply(View(Bytes({0, 0, 2, 0, 9, 0, 1, 'a'})));
-        w->OnFileInfoReply(View(Bytes({1, 0, 2, 0, 9, 0, 1, 'b'})));
-        w->link.queue().ClearQueue();
-        w->Edit1->setText(QStringLiteral("ABC"));
-        w->vzIntEdit2->SetValue(-5);
-        w->vzIntEdit1->SetValue(180);
-        w->ComboBox1->setCurrentIndex(1);
-        w->ComboBox2->setCurrentIndex(1);
-        w->ComboBox3->setCurrentIndex(0);
-        w->N9->trigger();
-        const auto queue = Queue(*w);
-        QCOMPARE(Types(*w), (QList<int>{0x03, 0x04, 0x10}));
-        QCOMPARE(queue[0].second.left(7), QByteArray::fromHex("00001B03414243"));
-        QCOMPARE(queue[0].second.mid(24, 6), QByteArray::fromHex("FBB400010100"));
-        QCOMPARE(queue[1].second, queue[0].second);
+        // A save behind the rest of the refresh: write, verify, and its own refresh.
+        p.w->Edit1->setText(QStringLiteral("ABC"));
+        p.w->vzIntEdit2->SetValue(-5);
+        p.w->vzIntEdit1->SetValue(180);
+        p.w->ComboBox1->setCurrentIndex(1);
+        p.w->ComboBox2->setCurrentIndex(1);
+        p.w->ComboBox3->setCurrentIndex(0);
+        p.w->N9->trigger();
+        p.w->CatchUp();
+        const QList<Command> queue = p.Queue();
+        QCOMPARE(p.Types(), (QList<int>{0x12, 0x05, 0x03, 0x04, 0x10}));
+        QCOMPARE(queue[2].payload.left(7), QByteArray::fromHex("00001B03414243"));
+        QCOMPARE(queue[2].payload.mid(24, 6), QByteArray::fromHex("FBB400010100"));
+        QCOMPARE(queue[3].payload, queue[2].payload);
 
-        // A reply fills the panel and drops whatever is still queued.
-        QByteArray reply = QByteArray::fromHex("00001B") + QByteArray(27, '\0');
-        reply[3] = 2;
-        reply[4] = char(0xCF);
-        reply[5] = char(0xD3);
-        reply[24] = char(-3);
-        reply[25] = char(0x40);
-        reply[26] = char(0x9C);
-        reply[27] = 1;
-        reply[28] = 5; // no such file
-        reply[29] = 1;
-        w->OnReadConstantsReply(View(reply));
-        QCOMPARE(w->Edit1->text(), QStringLiteral("ПУ"));
-        QCOMPARE(w->vzIntEdit2->Value(), -3);
-        QCOMPARE(w->vzIntEdit1->Value(), -25536);
-        QCOMPARE(w->ComboBox1->currentIndex(), 1);
-        QCOMPARE(w->ComboBox2->currentIndex(), -1);
-        QCOMPARE(w->ComboBox3->currentIndex(), 1);
-        QVERIFY(w->link.queue().empty());
-        QCOMPARE(w.Log().last(), QStringLiteral("Очередь команд очищена!"));
-
-        // Count 26: the panel stays as it was.
-        reply[2] = 26;
-        reply[3] = 1;
-        w->OnReadConstantsReply(View(reply));
-        QCOMPARE(w->Edit1->text(), QStringLiteral("ПУ"));
+        // The refresh's constants reply fills the panel and drops the save queued behind it.
+        QVERIFY(p.Answer(Bytes({0x10, 0x27})));
+        QVERIFY(p.Answer(ConstantsReply(QByteArray::fromHex("CFD3"), -3, 40000, 1, 5 /* no such file */, 1)));
+        QCOMPARE(p.w->Edit1->text(), QStringLiteral("ПУ"));
+        QCOMPARE(p.w->vzIntEdit2->Value(), -3);
+        QCOMPARE(p.w->vzIntEdit1->Value(), -25536);
+        QCOMPARE(p.w->ComboBox1->currentIndex(), 1);
+        QCOMPARE(p.w->ComboBox2->currentIndex(), -1);
+        QCOMPARE(p.w->ComboBox3->currentIndex(), 1);
+        QVERIFY(p.Types().isEmpty());
+        QCOMPARE(p.w.Log().last(), QStringLiteral("Очередь команд очищена!"));
     }
 
     void correctionStaysInASignedByte() {
@@ -304,18 +475,29 @@ private slots:
         QCOMPARE(w->vzIntEdit2->text(), QStringLiteral("-128"));
     }
 
+    // A verify reply that reports a mismatch ends the firmware job: the rest of the queue is dropped.
     void failedVerificationStopsTheJob() {
-        Window w;
-        w->PushCommand(0x02, reinterpret_cast<const std::uint8_t*>("\x20\x00\x20"), 4);
-        w->PushCommand(0x10, nullptr, 1);
-        w->OnVerifyReply(View(Bytes({0x20, 0, 0})));
-        QCOMPARE(w->link.queue().size(), 2);
-        w->OnVerifyReply(View(Bytes({0x20, 0, 1})));
-        QVERIFY(w->link.queue().empty());
-        QCOMPARE(w.Log().mid(w.Log().size() - 2),
+        Panel p;
+        QVERIFY(p.StartRefresh(0));
+        QVERIFY(p.Answer(Bytes({0x10, 0x27})));
+        QVERIFY(p.Answer(ConstantsReply("ID", 0, 0, 0, 0, 0)));
+        QVERIFY(p.Types().isEmpty());
+        QTemporaryDir dir;
+        p.w->QueueFirmware(WriteFile(dir, "fw.mts", QByteArray(64, 'f')));
+        p.w->CatchUp();
+        QCOMPARE(p.Types(), (QList<int>{0x01, 0x01, 0x02, 0x02, 0x10}));
+        QVERIFY(p.Answer(Bytes({0x00, 0, 0})));
+        QVERIFY(p.Answer(Bytes({0x20, 0, 0})));
+        QVERIFY(p.Answer(Bytes({0x00, 0, 0}))); // verified
+        QCOMPARE(p.Types(), (QList<int>{0x02, 0x10}));
+        QVERIFY(p.Answer(Bytes({0x20, 0, 1}))); // a mismatch
+        QVERIFY(p.Types().isEmpty());
+        QCOMPARE(p.w.Log().mid(p.w.Log().size() - 2),
                  (QStringList{"Ошибка верификации записанных данных!", "Очередь команд очищена!"}));
     }
 };
 
-int main(int argc, char** argv) { return RunWindowTest<TstPanelCommands>(argc, argv); }
+int main(int argc, char** argv) {
+    return RunWindowTest<TstPanelCommands>(argc, argv);
+}
 #include "tst_panel_commands.moc"

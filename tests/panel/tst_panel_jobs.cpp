@@ -3,7 +3,7 @@
 #include "device/constants.h"
 #include "filestore/file_type_name.h"
 #include "link/text_1251.h"
-#include "port/comm32.h"
+#include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/run_until.h"
 #include "support/sim_process.h"
@@ -20,17 +20,17 @@ constexpr int JobTimeoutMs = 120000;
 const QString Done = QStringLiteral("Операция успешно завершена.");
 
 QString Text(const QByteArray& win1251) {
-    return FromWin1251({reinterpret_cast<const std::uint8_t*>(win1251.constData()), std::size_t(win1251.size())});
+    return FromWin1251(
+        {reinterpret_cast<const std::uint8_t*>(win1251.constData()), std::size_t(win1251.size())});
 }
 
-// A window whose stored port is the modem's pseudo-terminal, started as the program starts it.
+// A window whose stored port is the modem's pseudo-terminal, started as the program starts it, at the
+// modem's own poll period.
 struct Bench {
     SimProcess sim;
     Window w;
-    // The modem polls again when an answer is late; a host slowed down by a loaded machine (sanitizers,
-    // parallel builds) would then answer the same command twice, and a repeated AddFile or RemoveFile is
-    // not idempotent. A long re-poll period keeps these tests about the jobs, not about that race.
-    explicit Bench(QStringList simArgs = {}) : sim(simArgs << "--poll-ms" << "500") {}
+    engine_access::JobWatch watch{w->engine};
+    explicit Bench(QStringList simArgs = {}) : sim(std::move(simArgs)) {}
     bool start() {
         if (!sim.start())
             return false;
@@ -38,11 +38,14 @@ struct Bench {
         w->FormShow();
         return true;
     }
-    int jobs() const { return int(w.Log().count(Done)); }
-    // Waits until `count` jobs have ended successfully.
+    int jobs() const { return watch.count(JobEnd::Done); }
+    // Waits until `count` jobs have ended successfully and the window shows all the engine reported.
     bool waitJobs(int count) {
-        return RunUntil([&] { return jobs() >= count; }, JobTimeoutMs);
+        const bool done = watch.WaitForDone(count, JobTimeoutMs);
+        w->CatchUp();
+        return done;
     }
+    bool linkOpen() const { return engine_access::PortOpen(w->engine); }
 };
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
@@ -59,6 +62,19 @@ QByteArray RandomBytes(int size) {
     return out;
 }
 
+// The modem's polls in its trace after the last frame of `type` it received.
+int PollsAfter(const QByteArray& trace, const char* type) {
+    const QList<QByteArray> lines = trace.split('\n');
+    int polls = -1;
+    for (const QByteArray& line : lines) {
+        if (line.contains(QByteArray("<- host ") + type))
+            polls = 0;
+        else if (polls >= 0 && line.contains("-> host Poll"))
+            ++polls;
+    }
+    return std::max(polls, 0);
+}
+
 } // namespace
 
 class TstPanelJobs : public QObject {
@@ -71,7 +87,7 @@ private slots:
         Bench b;
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         QVERIFY(b.waitJobs(1));
-        QTRY_VERIFY(!b.w->Comm321()->Connected());
+        QVERIFY(!b.linkOpen()); // closed by the job's end
         QCOMPARE(b.sim.stop(), 0);
 
         const QList<SimState::File> files = SimState::Files(b.sim.state());
@@ -89,12 +105,12 @@ private slots:
             used += int(files[i].bytes.size());
         }
         QCOMPARE(b.w->GridCell(1, files.size() + 1), QStringLiteral("Свободно - %1 байт").arg(16384 - used));
-        QCOMPARE(b.w->FreeSpace, 16384 - used);
+        QCOMPARE(engine_access::FreeSpace(b.w->engine), 16384 - used);
 
         const QByteArray constants = SimState::Constants(b.sim.state());
         const QByteArray reply = QByteArray::fromHex("00001B") + constants;
-        const auto values = ParseConstantsReply({reinterpret_cast<const std::uint8_t*>(reply.constData()),
-                                                 std::size_t(reply.size())});
+        const auto values = ParseConstantsReply(
+            {reinterpret_cast<const std::uint8_t*>(reply.constData()), std::size_t(reply.size())});
         QVERIFY(values);
         QCOMPARE(b.w->Edit1->text(), values->Identifier);
         QCOMPARE(b.w->vzIntEdit2->Value(), values->Correction);
@@ -135,12 +151,13 @@ private slots:
         QVERIFY(b.waitJobs(1));
         b.w->Edit1->setText(QStringLiteral("НОВЫЙ"));
         b.w->N9->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(b.w.Log().contains(QStringLiteral("Ошибка верификации записанных данных!")),
-                                 JobTimeoutMs);
+        QVERIFY(b.watch.WaitForEnds(2, JobTimeoutMs));
+        b.w->CatchUp();
+        QCOMPARE(b.watch.ends().last(), JobEnd::VerifyFailed);
         const QStringList log = b.w.Log();
         QCOMPARE(log.value(log.indexOf(QStringLiteral("Ошибка верификации записанных данных!")) + 1),
                  QStringLiteral("Очередь команд очищена!"));
-        QVERIFY(b.w->link.queue().empty());
+        QCOMPARE(engine_access::QueueSize(b.w->engine), 0);
         QCOMPARE(b.jobs(), 1);
         QCOMPARE(b.w->Edit1->text(), QStringLiteral("НОВЫЙ"));
     }
@@ -210,7 +227,8 @@ private slots:
             if (b.w->ProgressBar1->maximum() == 4097)
                 drain << value;
         });
-        auto answered = modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(path); });
+        auto answered =
+            modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(path); });
         b.w->N2->trigger();
         QVERIFY(answered->answered);
         QVERIFY(b.waitJobs(2));
@@ -224,21 +242,25 @@ private slots:
 
     // A failed verification stops the job: the error, the queue cleared, and nothing more goes out.
     void failedVerification() {
-        Bench b({"--empty", "--verify-fail", "64"});
+        Bench b({"--empty", "--verify-fail", "64", "--trace"});
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         QVERIFY(b.waitJobs(1));
         QTemporaryDir dir;
         const QString path = WriteFile(dir, "main.mts", RandomBytes(200));
-        auto answered = modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(path); });
+        auto answered =
+            modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(path); });
         b.w->N2->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(b.w.Log().contains(QStringLiteral("Ошибка верификации записанных данных!")),
-                                 JobTimeoutMs);
+        QVERIFY(b.watch.WaitForEnds(2, JobTimeoutMs));
+        b.w->CatchUp();
+        QCOMPARE(b.watch.ends().last(), JobEnd::VerifyFailed);
         const QStringList log = b.w.Log();
         const qsizetype at = log.indexOf(QStringLiteral("Ошибка верификации записанных данных!"));
         QCOMPARE(log.value(at + 1), QStringLiteral("Очередь команд очищена!"));
-        QVERIFY(b.w->link.queue().empty());
-        // Let the modem poll on a few times: an empty queue answers nothing.
-        QTest::qWait(1600);
+        QCOMPARE(engine_access::QueueSize(b.w->engine), 0);
+        // The modem polls on into an empty queue, which answers nothing: its trace shows the polls that
+        // came after the failed verification.
+        QVERIFY(
+            RunUntil([&] { return PollsAfter(b.sim.errorOutput(), "VerifyProgram") >= 5; }, JobTimeoutMs));
         QCOMPARE(b.sim.stop(), 0);
         const QJsonObject handled = b.sim.stats().value("commands").toObject();
         QCOMPARE(handled.value("WriteProgram").toInt(), 7);
@@ -248,5 +270,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) { return RunWindowTest<TstPanelJobs>(argc, argv); }
+int main(int argc, char** argv) {
+    return RunWindowTest<TstPanelJobs>(argc, argv);
+}
 #include "tst_panel_jobs.moc"

@@ -1,13 +1,21 @@
-// The serial component against a pseudo-terminal: line settings, refused opens, writes, receive, hang-up.
+// The serial component against a pseudo-terminal: line settings, refused opens, COMn names through a stand-in
+// folder, writes, a full output queue, receive, hang-up, and use from a worker thread.
 #include "port/comm32.h"
-#include "pty_modem.h"
+#include "port/port_names.h"
+#include "sim/pseudo_terminal.h"
+#include "support/wire.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <termios.h>
 
@@ -31,6 +39,40 @@ QString OpenError(TComm32& port) {
     return {};
 }
 
+// A 42-byte firmware block frame numbered by its offset and data, so a frame lost, repeated or cut short
+// shows in the bytes the modem receives.
+QByteArray BlockFrame(int n) {
+    QByteArray data(32, char(n & 0xFF));
+    data[0] = char(n >> 8);
+    return Frame(0x01, Block((n * 32) & 0xFFFF, data));
+}
+
+bool WriteFrame(TComm32& port, const QByteArray& frame) {
+    return port.Write(reinterpret_cast<const std::uint8_t*>(frame.constData()), std::uint16_t(frame.size()));
+}
+
+// Writes numbered frames, with nobody reading the other side, until the output queue refuses one; returns
+// the bytes of the frames it took (empty when it never filled).
+QByteArray FillOutputQueue(TComm32& port) {
+    QByteArray taken;
+    for (int n = 0; n < 100000; ++n) {
+        const QByteArray frame = BlockFrame(n);
+        if (!WriteFrame(port, frame))
+            return taken;
+        taken += frame;
+    }
+    return {};
+}
+
+// Runs the event loop for ms milliseconds: time for errors, notifiers and handlers to show themselves.
+bool RunEventLoop(int ms) {
+    QTimer window;
+    window.setSingleShot(true);
+    QSignalSpy elapsed(&window, &QTimer::timeout);
+    window.start(ms);
+    return elapsed.wait(ms + 10000);
+}
+
 } // namespace
 
 class TstComm32 : public QObject {
@@ -44,7 +86,12 @@ private slots:
     void writeGoesOutAtOnce();
     void receivedBytesReachHandler();
     void bytesFromBeforeTheOpenAreDropped();
-    void hangUpStopsReading();
+    void comNamesOpenThroughTheFolder();
+    void fullOutputQueueIsNotALostDevice();
+    void hangUpReleasesTheDeviceOnce_data();
+    void hangUpReleasesTheDeviceOnce();
+    void rtsRequestIsRecorded();
+    void worksOnAWorkerThread();
 };
 
 void TstComm32::defaults() {
@@ -76,7 +123,7 @@ void TstComm32::opensWithLineSettings() {
     QFETCH(speed_t, speed);
     QFETCH(bool, odd);
     QFETCH(bool, twoStops);
-    PtyModem pty;
+    PseudoTerminal pty;
     QVERIFY(pty.IsValid());
     TComm32 port;
     port.CommPort = pty.SlavePath();
@@ -85,6 +132,8 @@ void TstComm32::opensWithLineSettings() {
     port.StopBits = stopBits;
     QCOMPARE(OpenError(port), QString());
     QVERIFY(port.Connected());
+    // A pseudo-terminal refuses low-latency mode; the open goes on as before (here and in every test below).
+    QVERIFY(!port.LowLatency());
     port.RaiseRTS(); // refused by a pseudo-terminal, which must not matter
 
     // Linux pseudo-terminals force CS8 and clear PARENB whatever is asked, but keep PARODD, CSTOPB and
@@ -140,7 +189,7 @@ void TstComm32::refusedOpens_data() {
 void TstComm32::refusedOpens() {
     QFETCH(Setup, setup);
     QFETCH(QString, message);
-    PtyModem pty;
+    PseudoTerminal pty;
     QVERIFY(pty.IsValid());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -204,7 +253,7 @@ void TstComm32::refusedOpens() {
 }
 
 void TstComm32::writeGoesOutAtOnce() {
-    PtyModem pty;
+    PseudoTerminal pty;
     QVERIFY(pty.IsValid());
     TComm32 port;
     port.CommPort = pty.SlavePath();
@@ -222,7 +271,7 @@ void TstComm32::writeGoesOutAtOnce() {
 }
 
 void TstComm32::receivedBytesReachHandler() {
-    PtyModem pty;
+    PseudoTerminal pty;
     QVERIFY(pty.IsValid());
     TComm32 port;
     port.CommPort = pty.SlavePath();
@@ -261,7 +310,7 @@ struct ReceivingPort {
 // A pseudo-terminal keeps what the modem sent while another user had it open; such bytes (a Poll long
 // answered or never meant for us) must not reach the new link.
 void TstComm32::bytesFromBeforeTheOpenAreDropped() {
-    PtyModem pty;
+    PseudoTerminal pty;
     QVERIFY(pty.IsValid());
     const int other = ::open(QFile::encodeName(pty.SlavePath()).constData(), O_RDWR | O_NOCTTY);
     QVERIFY(other >= 0);
@@ -274,37 +323,202 @@ void TstComm32::bytesFromBeforeTheOpenAreDropped() {
     QTRY_COMPARE(r.got, QByteArray("fresh"));
 }
 
-void TstComm32::hangUpStopsReading() {
-    PtyModem pty;
+// What tests of the whole program rely on: COMn names reach the pseudo-terminals linked in the folder.
+void TstComm32::comNamesOpenThroughTheFolder() {
+    PseudoTerminal first;
+    PseudoTerminal third;
+    QVERIFY(first.IsValid() && third.IsValid());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::link(first.SlavePath(), dir.filePath(QStringLiteral("COM1"))));
+    QVERIFY(QFile::link(third.SlavePath(), dir.filePath(QStringLiteral("COM3"))));
+    SetComDeviceFolder(dir.path());
+    const auto restore = qScopeGuard([] { SetComDeviceFolder(QString()); });
+
+    TComm32 port;
+    port.CommPort = QStringLiteral("COM3");
+    QCOMPARE(OpenError(port), QString());
+    const QByteArray frame = QByteArray::fromHex("5C5954570110 8E");
+    QVERIFY(WriteFrame(port, frame));
+    QCOMPARE(third.DrainBlocking(frame.size(), 5000), frame);
+    QCOMPARE(first.Drain(), QByteArray());
+    port.Close();
+
+    port.CommPort = QStringLiteral("COM2");
+    QCOMPARE(OpenError(port), QStringLiteral("Невозможно открыть порт!"));
+}
+
+// The modem stops reading for a moment: the queue fills, a write is refused, and the port must stay usable.
+// Only whole frames may reach the modem, in order, and never the refused one (a late copy of an answer can
+// make the modem carry out a command twice).
+void TstComm32::fullOutputQueueIsNotALostDevice() {
+    PseudoTerminal pty;
+    QVERIFY(pty.IsValid());
+    ReceivingPort r(pty.SlavePath());
+    int lost = 0;
+    r.port.OnDeviceLost = [&] { ++lost; };
+    QCOMPARE(OpenError(r.port), QString());
+
+    const QByteArray taken = FillOutputQueue(r.port);
+    QVERIFY2(!taken.isEmpty(), "the output queue never filled");
+    QVERIFY(!WriteFrame(r.port, BlockFrame(0))); // still full
+    QVERIFY(RunEventLoop(100));
+    QVERIFY(!r.port.DeviceLost());
+    QVERIFY(r.port.Connected());
+    QCOMPARE(lost, 0);
+
+    // The modem reads again: a frame the queue took in part is finished by the event loop.
+    QTRY_COMPARE(pty.Drain().size(), taken.size());
+    QCOMPARE(pty.Take(), taken);
+
+    const QByteArray next = BlockFrame(70000);
+    QVERIFY(WriteFrame(r.port, next));
+    QCOMPARE(pty.DrainBlocking(next.size(), 5000), next);
+    QVERIFY(pty.Send("poll"));
+    QTRY_COMPARE(r.got, QByteArray("poll"));
+    r.port.Close();
+    QCOMPARE(lost, 0);
+}
+
+enum class Loss { Idle, FoundByWrite, WithFullQueue };
+
+void TstComm32::hangUpReleasesTheDeviceOnce_data() {
+    QTest::addColumn<Loss>("loss");
+    QTest::newRow("idle") << Loss::Idle;
+    QTest::newRow("found by a write") << Loss::FoundByWrite;
+    QTest::newRow("with a full output queue") << Loss::WithFullQueue;
+}
+
+void TstComm32::hangUpReleasesTheDeviceOnce() {
+    QFETCH(Loss, loss);
+    PseudoTerminal pty;
     QVERIFY(pty.IsValid());
     ReceivingPort r(pty.SlavePath());
     TComm32& port = r.port;
-    QByteArray& got = r.got;
+    int lost = 0;
+    port.OnDeviceLost = [&] {
+        ++lost;
+        QVERIFY(port.DeviceLost());
+    };
     QCOMPARE(OpenError(port), QString());
     QVERIFY(pty.Send("poll"));
-    QTRY_COMPARE(got, QByteArray("poll"));
+    QTRY_COMPARE(r.got, QByteArray("poll"));
+    if (loss == Loss::WithFullQueue)
+        QVERIFY(!FillOutputQueue(port).isEmpty());
 
+    const QByteArray poll = QByteArray::fromHex("5C5954570100 9E");
     pty.HangUp();
-    // Over a second of event loop the process must mostly sleep: a hung-up tty that is still polled
-    // keeps one core busy.
-    QTimer window;
-    window.setSingleShot(true);
-    QSignalSpy elapsed(&window, &QTimer::timeout);
+    if (loss == Loss::FoundByWrite) {
+        QVERIFY(!WriteFrame(port, poll));
+        QCOMPARE(lost, 1);
+    }
+    // Over a second of event loop the process must mostly sleep: a hung-up tty that is still polled, or
+    // still offered the rest of a frame, keeps one core busy.
     const qint64 cpuBefore = CpuMicroseconds();
-    window.start(1000);
-    QVERIFY(elapsed.wait(10000));
+    QVERIFY(RunEventLoop(1000));
     const qint64 cpuUsed = CpuMicroseconds() - cpuBefore;
     qInfo("CPU time over 1 s after hang-up: %lld us", cpuUsed);
     QVERIFY2(cpuUsed < 300000, qPrintable(QString::number(cpuUsed)));
 
+    QCOMPARE(lost, 1);
     QVERIFY(port.DeviceLost());
-    QCOMPARE(got, QByteArray("poll"));
+    QCOMPARE(r.got, QByteArray("poll"));
     QVERIFY(port.Connected());
-    const std::uint8_t poll[7] = {0x5C, 0x59, 0x54, 0x57, 0x01, 0x00, 0x9E};
-    QVERIFY(!port.Write(poll, 7));
+    QVERIFY(!WriteFrame(port, poll));
+    port.RaiseRTS();
     port.Close();
     QVERIFY(!port.Connected());
     QVERIFY(!port.DeviceLost());
+    QCOMPARE(lost, 1);
+
+    // Once per open: closing a live device is no loss, and the next open reports its own.
+    PseudoTerminal second;
+    QVERIFY(second.IsValid());
+    port.CommPort = second.SlavePath();
+    QCOMPARE(OpenError(port), QString());
+    port.Close();
+    QCOMPARE(lost, 1);
+    QCOMPARE(OpenError(port), QString());
+    second.HangUp();
+    QTRY_COMPARE(lost, 2);
+}
+
+void TstComm32::rtsRequestIsRecorded() {
+    PseudoTerminal pty;
+    QVERIFY(pty.IsValid());
+    TComm32 port;
+    port.CommPort = pty.SlavePath();
+    port.RaiseRTS(); // closed: nothing to request it of
+    QVERIFY(!port.RtsRequested());
+    QCOMPARE(OpenError(port), QString());
+    QVERIFY(!port.RtsRequested());
+    port.RaiseRTS(); // the pseudo-terminal refuses it; the request still counts
+    QVERIFY(port.RtsRequested());
+    port.Close();
+    QVERIFY(!port.RtsRequested());
+    QCOMPARE(OpenError(port), QString());
+    QVERIFY(!port.RtsRequested());
+}
+
+// The port created, opened, written, read and lost on a thread of its own: nothing may assume the GUI
+// thread, and every handler runs on the port's thread.
+void TstComm32::worksOnAWorkerThread() {
+    PseudoTerminal pty;
+    QVERIFY(pty.IsValid());
+    QThread worker;
+    worker.start();
+    QObject context;
+    context.moveToThread(&worker);
+    auto onWorker = [&](const std::function<void()>& work) {
+        QVERIFY(QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection));
+    };
+    TComm32* port = nullptr;
+    // The port goes on its own thread, and the thread stops, however the test ends.
+    const auto stop = qScopeGuard([&] {
+        onWorker([&] { delete port; });
+        worker.quit();
+        worker.wait();
+    });
+
+    QMutex lock;
+    QByteArray got;
+    std::atomic<int> lost = 0;
+    std::atomic<int> foreignCalls = 0;
+    QString openError = QStringLiteral("not run");
+    onWorker([&] {
+        port = new TComm32;
+        port->CommPort = pty.SlavePath();
+        port->OnReceiveData = [&](const std::uint8_t* Buffer, std::uint16_t BufferLength) {
+            if (QThread::currentThread() != &worker)
+                ++foreignCalls;
+            QMutexLocker locked(&lock);
+            got.append(reinterpret_cast<const char*>(Buffer), BufferLength);
+        };
+        port->OnDeviceLost = [&] {
+            if (QThread::currentThread() != &worker)
+                ++foreignCalls;
+            ++lost;
+        };
+        openError = OpenError(*port);
+    });
+    QCOMPARE(openError, QString());
+
+    QVERIFY(pty.Send("poll"));
+    QTRY_VERIFY([&] {
+        QMutexLocker locked(&lock);
+        return got == "poll";
+    }());
+    const QByteArray frame = BlockFrame(1);
+    bool written = false;
+    onWorker([&] { written = WriteFrame(*port, frame); });
+    QVERIFY(written);
+    QCOMPARE(pty.DrainBlocking(frame.size(), 5000), frame);
+
+    pty.HangUp();
+    QTRY_COMPARE(lost.load(), 1);
+    onWorker([&] { port->Close(); });
+    QCOMPARE(lost.load(), 1);
+    QCOMPARE(foreignCalls.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstComm32)

@@ -1,9 +1,12 @@
-// Helpers of the robustness tests: files to send, how a job ends in the log, what the modem should hold.
+// Helpers of the robustness tests: files to send, the log line a job ends with, what the modem should hold
+// and what the window should show of it.
 #pragma once
 
 #include "link/text_1251.h"
+#include "support/engine_access.h"
 #include "support/run_until.h"
 #include "support/sim_process.h"
+#include "support/wire.h"
 #include "window/window_fixture.h"
 
 #include <QEventLoop>
@@ -19,6 +22,31 @@ namespace robust {
 const QString Done = QStringLiteral("Операция успешно завершена.");
 const QString VerifyFailed = QStringLiteral("Ошибка верификации записанных данных!");
 const QString NotConnected = QStringLiteral("Модем не подключен!");
+const QString NoAnswer = QStringLiteral("Модем не отвечает на команды!");
+const QString StoreMismatch =
+    QStringLiteral("Число файлов в пульте не сходится с ожидаемым, операция прервана!");
+const QString Cleared = QStringLiteral("Очередь команд очищена!");
+
+// The line the log shows for a job's end.
+inline QString EndLine(JobEnd end) {
+    switch (end) {
+    case JobEnd::Done:
+        return Done;
+    case JobEnd::VerifyFailed:
+        return VerifyFailed;
+    case JobEnd::ModemSilent:
+        return NotConnected;
+    case JobEnd::NoAnswer:
+        return NoAnswer;
+    case JobEnd::StoreMismatch:
+        return StoreMismatch;
+    case JobEnd::Abandoned:
+        return Cleared;
+    case JobEnd::Refused:
+        break; // the refusal is shown in the status bar
+    }
+    return {};
+}
 
 inline QString WriteFile(const QString& path, const QByteArray& content) {
     QFile f(path);
@@ -36,29 +64,6 @@ inline QByteArray RandomBytes(int size, quint32 seed) {
 inline QString Text(const QByteArray& win1251) {
     return FromWin1251(
         {reinterpret_cast<const std::uint8_t*>(win1251.constData()), std::size_t(win1251.size())});
-}
-
-// The first line in `log` that ends a job: success, a failed verification or the watchdog.
-inline QString JobEnd(const QStringList& log) {
-    for (const QString& line : log)
-        if (line == Done || line == VerifyFailed || line == NotConnected)
-            return line;
-    return {};
-}
-
-// The stored file an upload of `path` must leave in the modem: header (type, total size, odd-length
-// Windows-1251 name, data size), then the data. Paths here stay under 200 characters, so they go whole.
-inline QByteArray StoredFile(std::uint16_t type, const QString& path, const QByteArray& data) {
-    QByteArray name = ToWin1251(path);
-    if (name.size() % 2 == 0)
-        name += ' ';
-    const int total = int(data.size() + name.size() + 7);
-    QByteArray f;
-    f.append(char(type & 0xFF)).append(char(type >> 8));
-    f.append(char(total & 0xFF)).append(char(total >> 8));
-    f.append(char(name.size())).append(name);
-    f.append(char(data.size() & 0xFF)).append(char(data.size() >> 8));
-    return f + data;
 }
 
 inline QList<QByteArray> FileBytes(const QList<SimState::File>& files) {
@@ -81,7 +86,7 @@ inline bool TableShows(const TForm1& w, const QList<SimState::File>& files, int 
     }
     return w.GridCell(1, int(files.size()) + 1) ==
                QStringLiteral("Свободно - %1 байт").arg(capacity - used) &&
-           w.FreeSpace == capacity - used;
+           engine_access::FreeSpace(w.engine) == capacity - used;
 }
 
 // The file table as text, row by row, for failure messages.

@@ -1,16 +1,21 @@
-// A run of whole jobs against a modem that drops, damages and garbles frames: every job is judged against
-// what the modem then holds. OSTRAND_SOAK_JOBS, OSTRAND_SOAK_SEED, OSTRAND_SOAK_RATE (probability of each
-// fault), OSTRAND_SOAK_POLL_MS (the modem's poll period) and OSTRAND_SOAK_STALL_MS (the program's thread
-// busy that long every tenth of a second, as a slow machine is) make longer or harsher runs.
+// Whole jobs of every kind against a modem and a line that lose, damage, cross and pile up frames, while
+// the engine's thread is kept busy now and then: each job must end exact (success, and the modem holds
+// what the job meant and the window shows it) or with an error line, never in success with wrong data.
+// OSTRAND_SOAK_JOBS, OSTRAND_SOAK_SEED, OSTRAND_SOAK_RATE (probability of each fault),
+// OSTRAND_SOAK_POLL_MS (the modem's poll period) and OSTRAND_SOAK_STALL_MS (the longest stall of the
+// engine's thread) make longer or harsher runs; scripts/soak.sh runs them.
 #include "robustness/job_support.h"
 
+#include "support/modal.h"
 #include "ui/vzEdit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMap>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -20,26 +25,32 @@ using namespace robust;
 namespace {
 
 constexpr int Capacity = 16384;      // the simulated store's default size
-constexpr int WatchdogMs = 2000;     // a stalled job ends in seconds, not tens of seconds
+constexpr int WatchdogMs = 2000;     // a job whose modem falls silent ends in seconds
 constexpr int JobTimeoutMs = 120000; // generous: a job that has not ended by then is stuck
-constexpr int LinkClosedMs = 4 * WatchdogMs;
 
-enum class Kind { Constants, Upload, Removal, Firmware };
+enum class Kind { Upload, Constants, Removal, Firmware, Refresh, Erase };
+// Uploads come twice as often, so removals and the erase find files to take.
+constexpr std::array Cycle{Kind::Upload,   Kind::Constants, Kind::Upload, Kind::Removal,
+                           Kind::Firmware, Kind::Refresh,   Kind::Erase};
+
 const char* KindName(Kind k) {
     switch (k) {
-    case Kind::Constants:
-        return "constants";
     case Kind::Upload:
         return "upload";
+    case Kind::Constants:
+        return "constants";
     case Kind::Removal:
         return "removal";
     case Kind::Firmware:
         return "firmware";
+    case Kind::Refresh:
+        return "refresh";
+    case Kind::Erase:
+        return "erase";
     }
     return "?";
 }
 
-// (a) success and the modem holds what was sent; (b) an error line; (c) success but wrong data.
 enum Outcome { Exact, ErrorLine, WrongData };
 
 int EnvInt(const char* name, int fallback) {
@@ -48,8 +59,7 @@ int EnvInt(const char* name, int fallback) {
     return ok && v > 0 ? v : fallback;
 }
 
-// Each delivery of `type` in the modem's trace, with the line after it: the reply as it left the modem
-// (marked dropped or corrupted; a damaged signature or type shows as another type).
+// Each delivery of `type` in the modem's trace, with the line after it (the reply as it left the modem).
 QStringList TraceOf(const QByteArray& trace, const QString& type) {
     const QStringList lines = QString::fromLocal8Bit(trace).split(QLatin1Char('\n'));
     QStringList out;
@@ -63,27 +73,45 @@ QStringList TraceOf(const QByteArray& trace, const QString& type) {
     return out;
 }
 
-// How many different frames of `type` the modem received.
-qsizetype DistinctDeliveries(const QByteArray& trace, const QString& type) {
-    QSet<QString> frames;
-    for (const QString& line : QString::fromLocal8Bit(trace).split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("<- host %1 ").arg(type)))
-            frames.insert(line.section(QLatin1Char(':'), 1));
-    return frames.size();
-}
-
-// The modem's store in short: each file's name, size, and whether its data was never written.
+// The modem's store in short: each file's name and size.
 QString Describe(const QList<SimState::File>& files) {
     QStringList out;
-    for (const SimState::File& f : files) {
-        const QByteArray data = f.bytes.mid(5 + f.name.size() + 2);
-        const bool unwritten = !data.isEmpty() && data.count(char(0xFF)) == data.size();
-        out << QStringLiteral("%1 (%2 b.%3)")
-                   .arg(Text(f.name).trimmed())
-                   .arg(f.bytes.size())
-                   .arg(unwritten ? QStringLiteral(", data never written") : QString());
-    }
+    for (const SimState::File& f : files)
+        out << QStringLiteral("%1 (%2 b.)").arg(Text(f.name).trimmed()).arg(f.bytes.size());
     return out.join(QStringLiteral("; "));
+}
+
+// The 27 constants bytes a save of these values writes; identifiers of 10 characters only, so the bytes
+// behind them stay as the run began (zero).
+QByteArray ConstantsBlock(const QString& identifier, int correction, int offset, int daylight, int plan1,
+                          int plan2) {
+    const QByteArray id = ToWin1251(identifier);
+    QByteArray block(27, '\0');
+    block[0] = char(id.size());
+    block.replace(1, id.size(), id);
+    block[21] = char(correction);
+    block[22] = char(offset & 0xFF);
+    block[23] = char((offset >> 8) & 0xFF);
+    block[24] = char(daylight);
+    block[25] = char(plan1 & 0xFF);
+    block[26] = char(plan2 & 0xFF);
+    return block;
+}
+
+// True when the constants panel shows the modem's 27 constants bytes.
+bool PanelShows(const TForm1& w, const QByteArray& c) {
+    if (c.size() != 27)
+        return false;
+    const auto byte = [&](int i) { return int(std::uint8_t(c[i])); };
+    const auto item = [](const QComboBox* chooser, int index) {
+        return index < chooser->count() ? index : -1;
+    };
+    return w.Edit1->text() == Text(c.mid(1, std::min(byte(0), 20))) &&
+           w.vzIntEdit2->Value() == int(std::int8_t(c[21])) &&
+           w.vzIntEdit1->Value() == int(std::int16_t(byte(22) | (byte(23) << 8))) &&
+           w.ComboBox1->currentIndex() == item(w.ComboBox1, byte(24)) &&
+           w.ComboBox2->currentIndex() == item(w.ComboBox2, byte(25)) &&
+           w.ComboBox3->currentIndex() == item(w.ComboBox3, byte(26));
 }
 
 struct Upload {
@@ -91,6 +119,18 @@ struct Upload {
     std::uint16_t type;
 };
 const Upload Uploads[] = {{".yp1", 2}, {".T2S", 1}, {".kts", 0x8000}, {".dat", 0}};
+
+// What the modem holds.
+struct Memory {
+    QList<QByteArray> files;
+    QByteArray constants;
+    QByteArray program;
+    bool operator==(const Memory&) const = default;
+};
+
+Memory MemoryOf(const QJsonObject& state) {
+    return {FileBytes(SimState::Files(state)), SimState::Constants(state), SimState::Program(state)};
+}
 
 } // namespace
 
@@ -101,242 +141,257 @@ private slots:
     void jobsUnderFaults();
 
 private:
-    bool startModem(int job);
-    bool stopModem();
+    bool startModem(const QStringList& faults, quint64 seed);
+    bool endJob();
 
     QTemporaryDir dir_;
-    QString rate_;
-    quint32 seed_ = 1;
-    int pollMs_ = 0; // the modem's default unless set
     std::unique_ptr<SimProcess> sim_;
     Window* w_ = nullptr;
-    QJsonObject state_;            // what the modem held when it was last stopped
-    QByteArray trace_;             // the stopped modem's trace
-    QMap<QString, qint64> faults_; // injected over the whole run
+    QJsonObject state_; // what the modem held when it was last stopped
+    QJsonObject stats_; // what it counted in its last run
+    QByteArray trace_;  // its last run's trace
 };
 
-// The modem for one job: the faults with the job's own seed, the memory the last run left, the same port
-// path, and a trace of every frame.
-bool TstFaultSoak::startModem(int job) {
-    sim_ = std::make_unique<SimProcess>(
-        QStringList{"--corrupt", rate_, "--drop", rate_, "--noise", rate_, "--seed",
-                    QString::number(quint64(seed_) * 100000 + quint64(job)), "--state",
-                    dir_.filePath("state.json"), "--link", dir_.filePath("modem"), "--trace"});
+// A modem run for one job: the memory the last run left, the same port path, a trace of every frame.
+bool TstFaultSoak::startModem(const QStringList& faults, quint64 seed) {
+    QStringList args = faults;
+    args << "--seed" << QString::number(seed) << "--state" << dir_.filePath("state.json") << "--link"
+         << dir_.filePath("modem") << "--trace";
+    if (const int pollMs = EnvInt("OSTRAND_SOAK_POLL_MS", 0); pollMs > 0)
+        args << "--poll-ms" << QString::number(pollMs);
+    sim_ = std::make_unique<SimProcess>(args);
     return sim_->start();
 }
 
-// Stops the modem, which writes its memory, and waits until the link is down (a finished job closed it;
-// after an error line the watchdog does); keeps the memory and the trace.
-bool TstFaultSoak::stopModem() {
-    if (!sim_ || sim_->stop() != 0)
+// Once the job's last command is gone: the link ends as the watchdog would end it, with the watchdog off
+// until the next job opens the port (so no late tick is taken for that job's end), and the modem stops and
+// writes its memory.
+bool TstFaultSoak::endJob() {
+    Window& w = *w_;
+    if (!RunUntil([&] { return engine_access::QueueSize(w->engine) == 0; }, JobTimeoutMs))
+        return false;
+    w->engine.Call([](LinkEngine& e) {
+        e.session().CloseLink();
+        e.watchdog()->stop();
+    });
+    w->CatchUp();
+    if (sim_->stop() != 0)
         return false;
     state_ = sim_->state();
+    stats_ = sim_->stats();
     trace_ = sim_->errorOutput();
-    const QJsonObject stats = sim_->stats();
-    for (const char* key : {"commandsTotal", "repliesDropped", "framesCorrupted", "noiseBursts"})
-        faults_[QString::fromLatin1(key)] += qint64(stats.value(QLatin1String(key)).toDouble());
-    return RunUntil([&] { return !(*w_)->Comm321()->Connected(); }, LinkClosedMs);
+    return !state_.isEmpty();
 }
 
 void TstFaultSoak::jobsUnderFaults() {
-    const int jobs = EnvInt("OSTRAND_SOAK_JOBS", 40);
-    seed_ = quint32(EnvInt("OSTRAND_SOAK_SEED", 1));
-    rate_ = qEnvironmentVariable("OSTRAND_SOAK_RATE", QStringLiteral("0.01"));
-    pollMs_ = EnvInt("OSTRAND_SOAK_POLL_MS", 0);
+    const int jobs = EnvInt("OSTRAND_SOAK_JOBS", 14);
+    const quint32 seed = quint32(EnvInt("OSTRAND_SOAK_SEED", 1));
+    const QString rate = qEnvironmentVariable("OSTRAND_SOAK_RATE", QStringLiteral("0.05"));
+    const int maxStallMs = EnvInt("OSTRAND_SOAK_STALL_MS", 60);
     QVERIFY(dir_.isValid());
+    const QStringList faults{"--corrupt", rate, "--lose-host", rate, "--drop",  rate,
+                             "--noise",   rate, "--cross",     rate, "--burst", rate};
 
     Window w;
     w_ = &w;
-    w->Timer1().setInterval(WatchdogMs);
-    sim_ = std::make_unique<SimProcess>(
-        QStringList{"--state", dir_.filePath("state.json"), "--link", dir_.filePath("modem"), "--seed", "1"});
-    QVERIFY2(sim_->start(), qPrintable(sim_->error()));
+    engine_access::JobWatch watch(w->engine);
+    engine_access::SetWatchdogInterval(w->engine, WatchdogMs);
+    // The first refresh, on a clean line, shows the panel the jobs start from.
+    QVERIFY2(startModem({}, 1), qPrintable(sim_->error()));
     WriteSettings("[General]\nComPort=" + dir_.filePath("modem").toUtf8() + "\n");
     w->FormShow();
-    QVERIFY(RunUntil([&] { return !JobEnd(w.Log()).isEmpty(); }, JobTimeoutMs));
-    QCOMPARE(JobEnd(w.Log()), Done);
-    QVERIFY(stopModem());
-    faults_.clear(); // the first refresh ran without faults
+    QVERIFY(watch.WaitForEnds(1, JobTimeoutMs));
+    QCOMPARE(watch.ends().first(), JobEnd::Done);
+    QVERIFY(endJob());
 
-    // A program that answers a poll later than the modem's poll period gets polled again meanwhile.
+    // The engine's thread made busy at random moments, as a loaded machine does: polls pile up meanwhile.
+    QRandomGenerator stallRng(seed);
+    int stalls = 0;
     QTimer stall;
-    if (const int stallMs = EnvInt("OSTRAND_SOAK_STALL_MS", 0); stallMs > 0) {
-        connect(&stall, &QTimer::timeout, this, [stallMs] { QThread::msleep(stallMs); });
-        stall.start(100);
-    }
+    stall.setSingleShot(true);
+    connect(&stall, &QTimer::timeout, this, [&] {
+        const int ms = int(stallRng.bounded(5, maxStallMs + 1));
+        w->engine.Post([ms](LinkEngine&) { QThread::msleep(ms); });
+        ++stalls;
+        stall.start(int(stallRng.bounded(20, 300)));
+    });
+    stall.start(0);
 
-    QMap<QString, QList<int>> counts; // per kind: (a), (b), (c)
-    QStringList wrongCases;
-    int repeatedHarmless = 0;
-    int tableWrong = 0;
+    QMap<QString, QList<int>> counts; // per kind: exact, error line, wrong data
+    QMap<QString, qint64> injected;
+    QStringList wrong;
+    int repeatedInErrors = 0; // AddFile or RemoveFile carried out twice in jobs that ended in an error line
     for (int job = 1; job <= jobs; ++job) {
-        QVERIFY2(
-            startModem(job),
-            qPrintable(QStringLiteral("job %1: the modem did not start: %2").arg(job).arg(sim_->error())));
-        const QList<SimState::File> before = SimState::Files(state_);
-        Kind kind = std::array{Kind::Constants, Kind::Upload, Kind::Removal, Kind::Firmware}[(job - 1) % 4];
-        // Repeated uploads can fill the store in a long run: a full one gets a removal instead.
+        const Memory before = MemoryOf(state_);
+        const int rows = w->StringGrid1->rowCount() - 2; // the files the table lists
+        Kind kind = Cycle[std::size_t(job - 1) % Cycle.size()];
         int used = 0;
-        for (const SimState::File& f : before)
-            used += int(f.bytes.size());
-        if (kind == Kind::Upload && (Capacity - used < 2000 || w->FreeSpace < 2000) &&
-            w->StringGrid1->rowCount() >= 3)
+        for (const QByteArray& f : before.files)
+            used += int(f.size());
+        if (kind == Kind::Upload && Capacity - used < 2000 && rows > 0)
             kind = Kind::Removal;
-        if (kind == Kind::Removal && (before.isEmpty() || w->StringGrid1->rowCount() < 3))
+        if (kind == Kind::Removal && (before.files.isEmpty() || rows < 1))
             kind = Kind::Upload;
 
+        QVERIFY2(
+            startModem(faults, quint64(seed) * 100000 + quint64(job)),
+            qPrintable(QStringLiteral("job %1: the modem did not start: %2").arg(job).arg(sim_->error())));
         // The log holds 4096 characters at most; each job is read from a fresh one.
         w->Memo1->clear();
-        QList<QByteArray> expectedFiles = FileBytes(before);
-        QByteArray expectedConstants;
-        QByteArray image;
-        QString commandType;
-        qsizetype uploadBlocks = 0;
+        watch.clear();
+        Memory expected = before;
+        int addFiles = 0;
+        int removeFiles = 0;
         switch (kind) {
-        case Kind::Constants: {
-            const int files = w->ComboBox2->count();
-            w->Edit1->setText(QStringLiteral("ПУЛЬТ-%1").arg(job));
-            w->vzIntEdit2->SetValue(job * 37 % 256 - 128);
-            w->vzIntEdit1->SetValue(job * 15 - 600);
-            w->ComboBox1->setCurrentIndex(job % 2);
-            w->ComboBox2->setCurrentIndex(files ? job % files : -1);
-            w->ComboBox3->setCurrentIndex(files ? (job + 1) % files : -1);
-            w->N9->trigger();
-            expectedConstants = QByteArray(reinterpret_cast<const char*>(w->ConstantsBuffer.data()) + 3, 27);
-            break;
-        }
         case Kind::Upload: {
-            const Upload& u = Uploads[(job / 4) % 4];
+            const Upload& u = Uploads[std::size_t(job / 7) % 4];
+            const QByteArray data = RandomBytes(40 + job * 53 % 600, quint32(job));
             const QString path =
-                WriteFile(dir_.filePath(QStringLiteral("план-%1%2").arg(job).arg(u.extension)),
-                          RandomBytes(40 + job * 53 % 600, quint32(job)));
+                WriteFile(dir_.filePath(QStringLiteral("план-%1%2").arg(job).arg(u.extension)), data);
             QVERIFY(!path.isEmpty());
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
             w->OpenLink();
             w->QueueFileUpload(path);
-            w->AddLog(QStringLiteral("Добавление файла..."));
-            const QByteArray data = f.readAll();
-            expectedFiles << StoredFile(u.type, path, data);
-            uploadBlocks = (data.size() + 31) / 32;
-            commandType = QStringLiteral("AddFile");
+            expected.files << StoredFile(u.type, path, data);
+            addFiles = 1;
+            break;
+        }
+        case Kind::Constants: {
+            const int files = w->ComboBox2->count();
+            const QString id = QStringLiteral("ПУЛЬТ-%1").arg(job % 10000, 4, 10, QLatin1Char('0'));
+            const int correction = job * 37 % 256 - 128;
+            const int offset = job * 15 - 600;
+            const int plan1 = files ? job % files : -1;
+            const int plan2 = files ? (job + 1) % files : -1;
+            w->Edit1->setText(id);
+            w->vzIntEdit2->SetValue(correction);
+            w->vzIntEdit1->SetValue(offset);
+            w->ComboBox1->setCurrentIndex(job % 2);
+            w->ComboBox2->setCurrentIndex(plan1);
+            w->ComboBox3->setCurrentIndex(plan2);
+            w->N9->trigger();
+            expected.constants = ConstantsBlock(id, correction, offset, job % 2, plan1, plan2);
             break;
         }
         case Kind::Removal: {
-            const int r = 1 + job % (w->StringGrid1->rowCount() - 2);
+            // A job that ended in an error line may have left the table behind the store.
+            const int r = 1 + job % int(std::min<qsizetype>(rows, before.files.size()));
             w->StringGrid1->setCurrentCell(r, 1);
             w->StringGrid1DblClick();
-            if (r - 1 < expectedFiles.size())
-                expectedFiles.removeAt(r - 1);
-            commandType = QStringLiteral("RemoveFile");
+            expected.files.removeAt(r - 1);
+            removeFiles = 1;
             break;
         }
         case Kind::Firmware: {
-            image = RandomBytes(2048 + (job % 3) * 517, quint32(job) + 7777);
+            const QByteArray image = RandomBytes(2048 + (job % 3) * 517, quint32(job) + 7777);
             const QString path = WriteFile(dir_.filePath(QStringLiteral("main-%1.mts").arg(job)), image);
             QVERIFY(!path.isEmpty());
             w->OpenLink();
             w->QueueFirmware(path);
-            w->RequestStatus();
-            w->AddLog(QStringLiteral("Идет прошивка основной программы..."));
+            // The last block is filled up with what the same places held in the block before it.
+            const qsizetype tail = image.size() % 32;
+            const QByteArray written = tail ? image + image.mid(image.size() - 32, 32 - tail) : image;
+            expected.program.replace(0, written.size(), written);
+            break;
+        }
+        case Kind::Refresh:
+            w->ToolButton1Click();
+            break;
+        case Kind::Erase: {
+            auto yes = modal::ClickButton(QStringLiteral("&Yes"));
+            w->N8->trigger();
+            QVERIFY(yes->answered);
+            expected.files.clear();
             break;
         }
         }
-        QVERIFY2(RunUntil([&] { return !JobEnd(w.Log()).isEmpty(); }, JobTimeoutMs),
+        QVERIFY2(watch.WaitForEnds(1, JobTimeoutMs),
                  qPrintable(QStringLiteral("job %1 (%2) did not end").arg(job).arg(KindName(kind))));
-        const QString end = JobEnd(w.Log());
-        const QStringList logOfJob = w.Log();
+        const JobEnd end = watch.ends().first();
+        QVERIFY2(endJob(), qPrintable(QStringLiteral("job %1: the link or the modem did not stop").arg(job)));
+        const QStringList log = w.Log();
+        const Memory after = MemoryOf(state_);
+        const QJsonObject handled = stats_.value("commands").toObject();
+        const int addFilesDone = handled.value("AddFile").toInt();
+        const int removeFilesDone = handled.value("RemoveFile").toInt();
+        for (const char* key : {"repliesDropped", "framesCorrupted", "noiseBursts", "hostFramesLost",
+                                "pollsCrossed", "pollBursts", "commandsTotal"})
+            injected[QString::fromLatin1(key)] += qint64(stats_.value(QLatin1String(key)).toDouble());
 
-        // The modem's memory is readable only once it has stopped.
-        QVERIFY2(stopModem(), qPrintable(QStringLiteral("job %1: the modem did not stop cleanly").arg(job)));
-        const QList<SimState::File> after = SimState::Files(state_);
-
-        bool exact = false;
-        switch (kind) {
-        case Kind::Constants:
-            exact = SimState::Constants(state_) == expectedConstants;
-            break;
-        case Kind::Upload:
-        case Kind::Removal:
-            exact = FileBytes(after) == expectedFiles;
-            break;
-        case Kind::Firmware:
-            exact = SimState::Program(state_).left(image.size()) == image;
-            break;
+        Outcome outcome = WrongData;
+        QString why;
+        if (end != JobEnd::Done) {
+            // The end's own line, and no success before it.
+            const qsizetype at = log.indexOf(EndLine(end));
+            QVERIFY2(at >= 0 && !log.mid(0, at).contains(Done),
+                     qPrintable(QStringLiteral("job %1 (%2): no error line for its end: %3")
+                                    .arg(job)
+                                    .arg(KindName(kind), log.join(QStringLiteral(" | ")))));
+            outcome = ErrorLine;
+            if (addFilesDone > 1 || removeFilesDone > 1)
+                ++repeatedInErrors;
+            qInfo().noquote()
+                << QStringLiteral("job %1 (%2) ended with: %3").arg(job).arg(KindName(kind), EndLine(end));
+        } else if (after != expected) {
+            why = QStringLiteral("the modem holds %1 files (%2), %3 expected; constants %4, program %5")
+                      .arg(after.files.size())
+                      .arg(Describe(SimState::Files(state_)))
+                      .arg(expected.files.size())
+                      .arg(after.constants == expected.constants ? "as meant" : "differ")
+                      .arg(after.program == expected.program ? "as meant" : "differs");
+        } else if (addFilesDone != addFiles || removeFilesDone != removeFiles) {
+            why = QStringLiteral("AddFile carried out %1 times, RemoveFile %2 times")
+                      .arg(addFilesDone)
+                      .arg(removeFilesDone);
+        } else if (!TableShows(*w, SimState::Files(state_), Capacity)) {
+            why = QStringLiteral("the table shows %1").arg(TableText(*w));
+        } else if (!PanelShows(*w, after.constants)) {
+            why = QStringLiteral("the constants panel differs from the modem's constants %1")
+                      .arg(QString::fromLatin1(after.constants.toHex(' ')));
+        } else {
+            outcome = Exact;
         }
-        const Outcome outcome = end != Done ? ErrorLine : exact ? Exact : WrongData;
         QList<int>& c = counts[QString::fromLatin1(KindName(kind))];
         c.resize(3);
         ++c[outcome];
-
-        const QStringList commandTrace = commandType.isEmpty() ? QStringList() : TraceOf(trace_, commandType);
-        const qsizetype received = commandTrace.filter(QStringLiteral("<- host")).size();
         if (outcome == WrongData) {
-            QString cause = QStringLiteral("%1 delivered %2 times").arg(commandType).arg(received);
-            if (kind == Kind::Upload)
-                cause += QStringLiteral(", %1 of %2 data blocks delivered")
-                             .arg(DistinctDeliveries(trace_, QStringLiteral("WriteFileData")))
-                             .arg(uploadBlocks);
             const QString detail =
-                QStringLiteral("job %1 (%2): success logged, but the modem held %3 files, %4 "
-                               "expected; %5:\n    %6\n  before: %7\n  after:  %8")
+                QStringLiteral("job %1 (%2): success, but %3\n  AddFile: %4\n  RemoveFile: %5")
                     .arg(job)
-                    .arg(KindName(kind))
-                    .arg(after.size())
-                    .arg(expectedFiles.size())
-                    .arg(cause, commandTrace.join(QStringLiteral("\n    ")), Describe(before),
-                         Describe(after));
-            wrongCases << detail;
+                    .arg(KindName(kind), why,
+                         TraceOf(trace_, QStringLiteral("AddFile")).join(QStringLiteral("\n    ")),
+                         TraceOf(trace_, QStringLiteral("RemoveFile")).join(QStringLiteral("\n    ")));
+            wrong << detail;
             qInfo().noquote() << detail;
-            // Firmware and constants are verified by the modem, and a stale reply never retires a later block
-            // of theirs; nothing of the file store is verified.
-            QVERIFY2(kind == Kind::Upload || kind == Kind::Removal, qPrintable(detail));
-        } else if (received > 1) {
-            ++repeatedHarmless;
-        }
-        if (outcome == ErrorLine)
-            qInfo().noquote()
-                << QStringLiteral("job %1 (%2) ended with: %3").arg(job).arg(KindName(kind), end)
-                << logOfJob.join(QStringLiteral(" | "));
-        // The refresh that ends every job is not verified either: counted, not asserted.
-        if (end == Done && !TableShows(*w, after, Capacity)) {
-            ++tableWrong;
-            qInfo().noquote()
-                << QStringLiteral("job %1 (%2): success logged, but the table differs from the "
-                                  "modem's store\n  table: %3\n  modem: %4\n    %5")
-                       .arg(job)
-                       .arg(KindName(kind))
-                       .arg(TableText(*w), Describe(after),
-                            TraceOf(trace_, QStringLiteral("GetFileInfo")).join(QStringLiteral("\n    ")));
         }
     }
+    stall.stop();
 
+    // One line per kind, read by scripts/soak.sh: kind, exact, error line, wrong data.
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        qInfo().noquote() << QStringLiteral("%1: (a) exact %2, (b) error line %3, (c) wrong data %4")
-                                 .arg(it.key(), -9)
+        qInfo().noquote() << QStringLiteral("soak-outcome %1 %2 %3 %4")
+                                 .arg(it.key())
                                  .arg(it.value()[Exact])
                                  .arg(it.value()[ErrorLine])
                                  .arg(it.value()[WrongData]);
     qInfo().noquote() << QStringLiteral(
-                             "%1 jobs, fault rate %2, seed %3, poll period %4; store commands "
-                             "repeated without harm: %5; wrong data: %6; table wrong after success: %7")
-                             .arg(jobs)
-                             .arg(rate_)
-                             .arg(seed_)
-                             .arg(pollMs_ > 0 ? QStringLiteral("%1 ms").arg(pollMs_)
-                                              : QStringLiteral("default"))
-                             .arg(repeatedHarmless)
-                             .arg(wrongCases.size())
-                             .arg(tableWrong);
-    qInfo().noquote() << QStringLiteral(
-                             "modem: %1 commands handled, %2 replies dropped, %3 frames corrupted, "
-                             "%4 noise bursts")
-                             .arg(faults_["commandsTotal"])
-                             .arg(faults_["repliesDropped"])
-                             .arg(faults_["framesCorrupted"])
-                             .arg(faults_["noiseBursts"]);
-    // The run proves something only if faults were injected while jobs ran.
-    QVERIFY(faults_["repliesDropped"] + faults_["framesCorrupted"] > 0);
+                             "soak-faults %1 commands; %2 replies dropped, %3 frames corrupted, %4 noise "
+                             "bursts, %5 host frames lost, %6 polls crossed, %7 poll bursts, %8 stalls; "
+                             "file commands repeated in jobs that ended in an error line: %9")
+                             .arg(injected["commandsTotal"])
+                             .arg(injected["repliesDropped"])
+                             .arg(injected["framesCorrupted"])
+                             .arg(injected["noiseBursts"])
+                             .arg(injected["hostFramesLost"])
+                             .arg(injected["pollsCrossed"])
+                             .arg(injected["pollBursts"])
+                             .arg(stalls)
+                             .arg(repeatedInErrors);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    // The run proves something only if every kind of fault was injected while jobs ran.
+    for (const char* key :
+         {"repliesDropped", "framesCorrupted", "noiseBursts", "hostFramesLost", "pollsCrossed", "pollBursts"})
+        QVERIFY2(injected[QString::fromLatin1(key)] > 0, key);
+    QVERIFY(stalls > 0);
     w_ = nullptr;
     sim_.reset();
 }

@@ -1,13 +1,11 @@
-// The adapter pulled out in the middle of a firmware job: no crash and no busy loop, the watchdog ends the
-// job, and a later job on a new port works.
+// The adapter pulled out in the middle of a firmware job: no crash, the job ends at once with the device's
+// loss rather than at the watchdog's tick, the port is released, and a later job on a new port works.
 #include "robustness/job_support.h"
 #include "support/modal.h"
 
-#include <QElapsedTimer>
+#include <QAction>
 #include <QLabel>
 #include <QProgressBar>
-
-#include <sys/resource.h>
 
 using namespace robust;
 
@@ -15,14 +13,8 @@ namespace {
 
 constexpr int JobTimeoutMs = 120000;
 constexpr int ImageSize = 16384;
-
-// CPU time of this process, all threads, in seconds.
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+// Far beyond any wait of the test: only the device's loss can end the link.
+constexpr int WatchdogMs = 3600 * 1000;
 
 // Answers the firmware command's warning with Yes and its dialog with `path`, and runs it.
 bool StartFirmwareJob(Window& w, const QString& path) {
@@ -46,46 +38,36 @@ void TstUnpluggedAdapter::hangUpMidFirmware() {
     const QString path = WriteFile(dir.filePath("main.mts"), image);
     QVERIFY(!path.isEmpty());
 
-    Window w; // the real 10-second watchdog
+    Window w;
+    engine_access::JobWatch watch(w->engine);
+    engine_access::SetWatchdogInterval(w->engine, WatchdogMs);
     // 3 commands of the first refresh, then 47 firmware blocks, and the line goes down.
     SimProcess first({"--empty", "--hangup-after", "50"});
     QVERIFY2(first.start(), qPrintable(first.error()));
     WriteSettings("[General]\nComPort=" + first.slavePath().toUtf8() + "\n");
     w->FormShow();
-    QVERIFY(RunUntil([&] { return w.Log().contains(Done); }, JobTimeoutMs));
+    QVERIFY(watch.WaitForDone(1, JobTimeoutMs));
 
     QVERIFY(StartFirmwareJob(w, path));
-    QCOMPARE(w->link.queue().size(), 2 * ImageSize / 32 + 1);
+    w->CatchUp();
+    QCOMPARE(w->ProgressBar1->maximum(), 2 * ImageSize / 32 + 1);
     // The modem goes on only while the program answers, so its exit is awaited with the event loop running.
     QVERIFY(RunUntil([&] { return first.process().state() == QProcess::NotRunning; }, JobTimeoutMs));
     QCOMPARE(first.waitForExit(), 0);
-    QVERIFY(w->link.queue().size() > 0);
 
-    // Until the watchdog fires the link is silent: the program must idle, not spin on the dead line.
-    QElapsedTimer wall;
-    wall.start();
-    const double cpuBefore = CpuSeconds();
-    // Checked seldom, so the test's own checks hardly count.
-    QVERIFY(RunUntil([&] { return w.Log().contains(NotConnected); }, 3 * ModemLink::WatchdogMs, 100));
-    const double cpu = CpuSeconds() - cpuBefore;
-    const double seconds = double(wall.elapsed()) / 1000;
-    qInfo().noquote() << QStringLiteral("after the hang-up: %1 s of CPU in %2 s until the watchdog (%3 %)")
-                             .arg(cpu, 0, 'f', 3)
-                             .arg(seconds, 0, 'f', 2)
-                             .arg(100 * cpu / seconds, 0, 'f', 2);
-    // The modem leaves within about a second of its last poll, so this covers most of the watchdog's count.
-    QVERIFY(seconds > ModemLink::WatchdogMs / 2000.0);
-    QVERIFY2(cpu < 0.05 * seconds, "the program kept busy on a line that was gone");
-
+    // The watchdog would take an hour: an end now comes from the loss of the device.
+    QVERIFY(watch.WaitForEnds(2, JobTimeoutMs));
+    w->CatchUp();
+    QCOMPARE(watch.ends().last(), JobEnd::ModemSilent);
     const QStringList log = w.Log();
-    QCOMPARE(
-        log.mid(log.indexOf(NotConnected)),
-        (QStringList{NotConnected, "Закрытие порта связи", "Порт связи закрыт", "Очередь команд очищена!"}));
+    QCOMPARE(log.mid(log.indexOf(NotConnected)),
+             (QStringList{NotConnected, "Закрытие порта связи", "Порт связи закрыт", Cleared}));
     QCOMPARE(log.count(Done), 1); // the first refresh only
-    QVERIFY(w->link.queue().empty());
+    QCOMPARE(engine_access::QueueSize(w->engine), 0);
     QCOMPARE(w->Label4->text(), QStringLiteral("Очередь команд: 0."));
     QCOMPARE(w->ProgressBar1->value(), 0);
-    QVERIFY(!w->Comm321()->Connected());
+    // Released: no descriptor is left for a dead line to keep the engine busy with.
+    QVERIFY(w->engine.Call([](LinkEngine& e) { return !e.port()->Connected() && e.port()->Handle() == -1; }));
 
     // A new adapter on a new pseudo-terminal: stored, then opened by the start-up sequence.
     SimProcess second({"--empty"});
@@ -93,14 +75,17 @@ void TstUnpluggedAdapter::hangUpMidFirmware() {
     WriteSettings("[General]\nComPort=" + second.slavePath().toUtf8() + "\n");
     const qsizetype lines = w.Log().size();
     w->FormShow();
+    w->CatchUp();
     QCOMPARE(w.Log().mid(lines),
              (QStringList{"Загрузка конфигурации...", "  настройки порта;",
                           "Загрузка конфигурации завершена.", "Открытие портa связи:",
                           QStringLiteral("Порт связи открыт. (%1)").arg(second.slavePath())}));
     QVERIFY(StartFirmwareJob(w, path));
-    QVERIFY(RunUntil([&] { return w.Log().count(Done) == 2; }, JobTimeoutMs));
+    QVERIFY(watch.WaitForDone(2, JobTimeoutMs));
+    w->CatchUp();
+    QCOMPARE(watch.ends().size(), 3);
     QVERIFY(!w.Log().mid(lines).contains(VerifyFailed));
-    QTRY_VERIFY(!w->Comm321()->Connected());
+    QVERIFY(!engine_access::PortOpen(w->engine)); // closed by the job's end
     QCOMPARE(second.stop(), 0);
     QCOMPARE(SimState::Program(second.state()).left(ImageSize), image);
 }

@@ -26,12 +26,16 @@ QByteArray Pattern(int n, int seed) {
     return b;
 }
 
-// Feeds one chunk and returns the replies the modem would send, concatenated.
+std::vector<HostFrame> Receive(ModemProtocol& modem, const QByteArray& bytes) {
+    return modem.Receive(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
+}
+
+// Feeds one chunk, carries out what it holds and returns the replies the modem would send, concatenated.
 QByteArray Talk(ModemProtocol& modem, const QByteArray& bytes) {
     QByteArray replies;
-    for (const HostFrame& f :
-         modem.Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())}))
-        replies += f.reply;
+    for (const HostFrame& f : Receive(modem, bytes))
+        replies += modem.CarryOut(f);
     return replies;
 }
 
@@ -176,6 +180,24 @@ private slots:
         for (const QByteArray& c : chunks)
             got += Talk(modem, c);
         QCOMPARE(got, replies);
+    }
+
+    // A frame the line is meant to lose must be seen whole without touching the panel's memory.
+    void receivingAloneCarriesNothingOut() {
+        PanelDevice device(1000);
+        ModemProtocol modem(device);
+        const QByteArray add = Frame(0x15, Header(2, "A.YP1", 4));
+        const QByteArray constants = Frame(0x03, Block(0, QByteArray(27, 7)));
+        const std::vector<HostFrame> frames = Receive(modem, add + constants);
+        QCOMPARE(frames.size(), std::size_t(2));
+        QCOMPARE(frames[0].frame, add);
+        QVERIFY(frames[0].command);
+        QCOMPARE(device.fileCount(), 0);
+        QCOMPARE(device.constants(), PanelDevice::Constants{});
+
+        QCOMPARE(modem.CarryOut(frames[1]), Frame(0x03, QByteArray(3, 0)));
+        QCOMPARE(device.constants()[0], 7);
+        QCOMPARE(device.fileCount(), 0);
     }
 
     void garbageIsSurvived() {

@@ -1,4 +1,5 @@
 // The modem-sim program through its pseudo-terminal, with this test as the host.
+#include "sim/pseudo_terminal.h"
 #include "support/sim_process.h"
 
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -28,13 +30,25 @@ QList<QPair<qsizetype, QByteArray>> IntactFrames(const QByteArray& bytes) {
     return frames;
 }
 
+// A stored file's header: type 2, the name, 4 bytes of data.
+const QByteArray FileHeader = QByteArray::fromHex("0200 1000 05") + "A.YP1" + QByteArray::fromHex("0400");
+
+// How often `what` occurs in the trace after the last line holding `mark`; -1 without such a line.
+qsizetype CountAfterLast(const QByteArray& trace, const QByteArray& mark, const QByteArray& what) {
+    const qsizetype at = trace.lastIndexOf(mark);
+    return at < 0 ? -1 : trace.mid(at).count(what);
+}
+
 // The host's end of the line, with plain POSIX calls.
 class PtyHost {
 public:
     ~PtyHost() { close(); }
 
-    bool open(const QString& path) {
+    // raw: the host sets the line up itself, as a serial port does; otherwise it takes it as it is.
+    bool open(const QString& path, bool raw = true) {
         fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (!raw)
+            return fd_ >= 0;
         termios t{};
         if (fd_ < 0 || tcgetattr(fd_, &t) != 0)
             return false;
@@ -47,7 +61,11 @@ public:
             ::close(fd_);
         fd_ = -1;
         buf_.clear();
+        received_.clear();
     }
+
+    // Every byte read since open(), whatever the reads made of it.
+    const QByteArray& received() const { return received_; }
 
     // Bytes already waiting, read without waiting.
     QByteArray readNow() {
@@ -117,11 +135,13 @@ private:
         if (n <= 0)
             return (p.revents & POLLHUP) == 0 && n < 0 && errno == EAGAIN;
         buf_.append(b, n);
+        received_.append(b, n);
         return true;
     }
 
     int fd_ = -1;
     QByteArray buf_;
+    QByteArray received_;
 };
 
 } // namespace
@@ -302,6 +322,216 @@ private slots:
         }
     }
 
+    void lostHostFramesAreNotCarriedOut_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("timer");
+        QTest::newRow("timer Polls go on") << QStringList{"--poll-ms", "5"} << true;
+        // No timer: the only Polls are the first and the crossing ones, none for the lost frame itself.
+        QTest::newRow("crossed as well") << QStringList{"--poll-ms", "60000", "--cross", "1"} << false;
+    }
+    void lostHostFramesAreNotCarriedOut() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, timer);
+        SimProcess sim(QStringList{"--lose-host", "1", "--empty", "--trace"} + args);
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        PtyHost host;
+        QVERIFY(host.open(sim.slavePath()));
+        const QList<QByteArray> frames{Frame(0x15, FileHeader), Frame(0x03, Block(0, QByteArray(27, 1)))};
+        for (const QByteArray& f : frames) {
+            QVERIFY(!host.waitFrame(0x00).isEmpty());
+            QVERIFY(host.send(f));
+        }
+        QTRY_COMPARE(sim.errorOutput().count("(lost)"), frames.size());
+        if (timer)
+            QTRY_VERIFY(CountAfterLast(sim.errorOutput(), "(lost)", "-> host Poll") >= 2);
+        host.close();
+        QCOMPARE(sim.stop(), 0);
+
+        const QJsonObject stats = sim.stats();
+        QCOMPARE(stats["hostFramesLost"].toInt(), frames.size());
+        QCOMPARE(stats["commandsTotal"].toInt(), 0);
+        if (!timer)
+            QCOMPARE(stats["polls"].toInt(), 1 + frames.size());
+        // Not a byte but Polls left the modem: nothing was answered.
+        QCOMPARE(stats["bytesWritten"].toInt(), stats["polls"].toInt() * Poll.size());
+        for (const auto& [at, frame] : IntactFrames(host.received()))
+            QCOMPARE(frame, Poll);
+        const QJsonObject state = sim.state();
+        QCOMPARE(SimState::Files(state).size(), 0);
+        QCOMPARE(SimState::Constants(state), QByteArray(27, 0));
+    }
+
+    void crossingPollComesBetweenCommandAndReply() {
+        // No timer Polls in the way: every Poll on the line is the attach Poll, a crossing one or the one
+        // that follows a reply.
+        SimProcess sim({"--cross", "1", "--empty", "--poll-ms", "60000", "--hangup-after", "2", "--trace"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        PtyHost host;
+        QVERIFY(host.open(sim.slavePath()));
+        QCOMPARE(host.ask(Frame(0x15, FileHeader)), Frame(0x15));
+        QCOMPARE(host.ask(Frame(0x10)), Frame(0x10, QByteArray(1, 1)));
+        QVERIFY(host.waitHangup());
+        QCOMPARE(sim.waitForExit(), 0);
+
+        // Each command went out on a lone Poll; behind it come the crossing Poll, the reply, and the next
+        // Poll (none after the last reply: the line hangs up).
+        QCOMPARE(host.received(), Poll + Poll + Frame(0x15) + Poll + Poll + Frame(0x10, QByteArray(1, 1)));
+        const QJsonObject stats = sim.stats();
+        QCOMPARE(stats["pollsCrossed"].toInt(), 2);
+        QCOMPARE(stats["polls"].toInt(), 4);
+        // Crossing changes the timing, not what is carried out.
+        QCOMPARE(stats["commands"].toObject()["AddFile"].toInt(), 1);
+        QCOMPARE(SimState::Files(sim.state()).size(), 1);
+        QCOMPARE(sim.errorOutput().count("(crossed)"), 2);
+    }
+
+    void pollsComeInBursts() {
+        SimProcess sim({"--burst", "1", "--seed", "3", "--empty", "--poll-ms", "60000", "--hangup-after", "4",
+                        "--trace"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        PtyHost host;
+        QVERIFY(host.open(sim.slavePath()));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(host.ask(Frame(0x10)), Frame(0x10, QByteArray(1, 0)));
+        QVERIFY(host.waitHangup());
+        QCOMPARE(sim.waitForExit(), 0);
+
+        // The line holds runs of Polls back to back, each run answered once, and no Poll after the last
+        // reply.
+        QList<int> runs;
+        int run = 0;
+        qsizetype end = 0;
+        for (const auto& [at, frame] : IntactFrames(host.received())) {
+            QCOMPARE(at, end);
+            end = at + frame.size();
+            if (frame == Poll) {
+                ++run;
+                continue;
+            }
+            QCOMPARE(frame, Frame(0x10, QByteArray(1, 0)));
+            runs << std::exchange(run, 0);
+        }
+        QCOMPARE(end, host.received().size());
+        QCOMPARE(run, 0);
+        QCOMPARE(runs.size(), 4);
+        int polls = 0;
+        for (int r : runs) {
+            QVERIFY2(r >= 2 && r <= 4, qPrintable(QString::number(r)));
+            polls += r;
+        }
+        const QJsonObject stats = sim.stats();
+        QCOMPARE(stats["pollBursts"].toInt(), 4);
+        QCOMPARE(stats["polls"].toInt(), polls);
+        QCOMPARE(sim.errorOutput().count("(burst 1/"), 4);
+        QCOMPARE(stats["commandsTotal"].toInt(), 4);
+    }
+
+    void repeatedCommandIsCarriedOutEachTime_data() {
+        QTest::addColumn<bool>("oneWrite");
+        QTest::newRow("on two Polls") << false;
+        QTest::newRow("back to back") << true;
+    }
+    void repeatedCommandIsCarriedOutEachTime() {
+        QFETCH(bool, oneWrite);
+        SimProcess sim({"--empty", "--poll-ms", "60000", "--hangup-after", "2"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        PtyHost host;
+        QVERIFY(host.open(sim.slavePath()));
+        const QByteArray add = Frame(0x15, FileHeader);
+        if (oneWrite) {
+            QVERIFY(!host.waitFrame(0x00).isEmpty());
+            QVERIFY(host.send(add + add));
+        } else {
+            QCOMPARE(host.ask(add), Frame(0x15));
+            QCOMPARE(host.ask(add), Frame(0x15));
+        }
+        QVERIFY(host.waitHangup());
+        QCOMPARE(sim.waitForExit(), 0);
+
+        int replies = 0;
+        for (const auto& [at, frame] : IntactFrames(host.received()))
+            replies += frame == Frame(0x15);
+        QCOMPARE(replies, 2);
+        QCOMPARE(sim.stats()["commands"].toObject()["AddFile"].toInt(), 2);
+        const QList<SimState::File> files = SimState::Files(sim.state());
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0].bytes, FileHeader + QByteArray(4, char(0xFF)));
+        QCOMPARE(files[1].bytes, files[0].bytes);
+    }
+
+    void faultsFollowTheSeed() {
+        QByteArray first, again, other;
+        SeededFaults("42", &first);
+        SeededFaults("42", &again);
+        SeededFaults("43", &other);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(first.contains('L') && first.contains('F') && first.contains('X'), first.constData());
+        QCOMPARE(again, first);
+        QVERIFY(other != first);
+    }
+
+    void pseudoTerminal_data() {
+        QTest::addColumn<bool>("blocking");
+        QTest::newRow("non-blocking") << false;
+        QTest::newRow("blocking") << true;
+    }
+    void pseudoTerminal() {
+        QFETCH(bool, blocking);
+        PseudoTerminal pty(blocking ? PseudoTerminal::Io::Blocking : PseudoTerminal::Io::NonBlocking);
+        QVERIFY2(pty.IsValid(), qPrintable(pty.ErrorString()));
+        QVERIFY(!pty.IsSlaveOpen());
+        std::uint8_t b[16];
+        QCOMPARE(pty.Read(b), qsizetype(-1));
+
+        // The host takes the line as the master set it up.
+        PtyHost host;
+        QVERIFY(host.open(pty.SlavePath(), false));
+        QVERIFY(pty.IsSlaveOpen());
+        QCOMPARE(pty.Read(b), qsizetype(0));
+
+        // Every byte value passes unchanged both ways, and nothing is echoed.
+        QByteArray all(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        const QByteArray big = all.repeated(256);
+        // More than the slave holds: Send waits while the host reads on.
+        QByteArray got;
+        std::thread reader([&] { got = host.readRaw(big.size()); });
+        const bool sent = pty.Send(big);
+        reader.join();
+        QVERIFY(sent);
+        QCOMPARE(got, big);
+        QVERIFY(host.send(all));
+        QCOMPARE(pty.DrainBlocking(all.size(), 5000), all);
+
+        // What arrives is accumulated until taken.
+        QVERIFY(host.send("xy"));
+        QCOMPARE(pty.DrainBlocking(all.size() + 2, 5000), all + "xy");
+        QCOMPARE(pty.Take(), all + "xy");
+        QCOMPARE(pty.Drain(), QByteArray());
+        QCOMPARE(pty.DrainBlocking(1, 20), QByteArray());
+
+        // WriteNow takes what fits and leaves the rest.
+        const qsizetype taken =
+            pty.WriteNow({reinterpret_cast<const std::uint8_t*>(big.constData()), std::size_t(big.size())});
+        QVERIFY2(taken > 0 && taken < big.size(), qPrintable(QString::number(taken)));
+        QCOMPARE(host.readRaw(taken), big.left(taken));
+        // A slave that takes nothing more fails a Send in time instead of hanging it.
+        QVERIFY(!pty.Send(big, 20));
+
+        host.close();
+        QTRY_VERIFY(!pty.IsSlaveOpen());
+        QCOMPARE(pty.Read(b), qsizetype(-1));
+
+        QVERIFY(host.open(pty.SlavePath()));
+        pty.HangUp();
+        QVERIFY(host.waitHangup());
+        QVERIFY(!pty.IsValid());
+        QVERIFY(!pty.Send("x"));
+        QCOMPARE(pty.Read(b), qsizetype(-1));
+    }
+
     void damagedStateFileIsRefused_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("not JSON") << QByteArray("{\"files\": [");
@@ -333,6 +563,10 @@ private slots:
         QTest::newRow("not a number") << QStringList{"--poll-ms", "abc"};
         QTest::newRow("capacity too large") << QStringList{"--capacity", "65536"};
         QTest::newRow("probability above 1") << QStringList{"--drop=1.5"};
+        QTest::newRow("loss above 1") << QStringList{"--lose-host", "1.01"};
+        QTest::newRow("negative crossing") << QStringList{"--cross=-0.1"};
+        QTest::newRow("burst not a number") << QStringList{"--burst", "often"};
+        QTest::newRow("loss without a value") << QStringList{"--lose-host"};
         QTest::newRow("flag with a value") << QStringList{"--empty=1"};
         QTest::newRow("stray argument") << QStringList{"/dev/ttyS0"};
     }
@@ -345,6 +579,33 @@ private slots:
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(p.readAllStandardError().contains("Usage: modem-sim"));
         QVERIFY(p.readAllStandardOutput().isEmpty());
+    }
+
+private:
+    // Sixteen GetFileCounts in one write, some lost, some behind a crossing Poll: the faults as the
+    // trace marks them, in order (F carried out, L lost, X crossing Poll).
+    void SeededFaults(const QString& seed, QByteArray* marks) {
+        constexpr int Frames = 16;
+        SimProcess sim({"--lose-host", "0.5", "--cross", "0.5", "--seed", seed, "--empty", "--poll-ms",
+                        "60000", "--trace"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        PtyHost host;
+        QVERIFY(host.open(sim.slavePath()));
+        QVERIFY(!host.waitFrame(0x00).isEmpty());
+        QVERIFY(host.send(Frame(0x10).repeated(Frames)));
+        QTRY_COMPARE(sim.errorOutput().count("<- host"), Frames);
+        // The modem takes a stop only between reads, so the trace is complete once it has exited.
+        QCOMPARE(sim.stop(), 0);
+        for (const QByteArray& line : sim.errorOutput().split('\n')) {
+            if (line.contains("<- host"))
+                *marks += line.contains("(lost)") ? 'L' : 'F';
+            else if (line.contains("(crossed)"))
+                *marks += 'X';
+        }
+        const QJsonObject stats = sim.stats();
+        QCOMPARE(stats["hostFramesLost"].toInt(), marks->count('L'));
+        QCOMPARE(stats["pollsCrossed"].toInt(), marks->count('X'));
+        QCOMPARE(stats["commandsTotal"].toInt(), marks->count('F'));
     }
 };
 

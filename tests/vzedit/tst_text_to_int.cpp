@@ -1,5 +1,5 @@
 // The panel's text-to-integer rule: decimal and hexadecimal forms, the 32-bit limits, and what gives 0.
-#include "link/text_to_int.h"
+#include "ui/text_to_int.h"
 
 #include <QTest>
 

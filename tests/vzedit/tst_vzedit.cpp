@@ -1,5 +1,5 @@
 // The integer edit box: typing, pasting, Digits and the OnChange protocol, driven headless.
-#include "link/text_to_int.h"
+#include "ui/text_to_int.h"
 #include "ui/vzEdit.h"
 
 #include <QApplication>

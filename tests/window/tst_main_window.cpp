@@ -1,5 +1,6 @@
-// The main window: start-up sequence and its log, the log's limit, the exit question, command routing,
-// the queue indicator.
+// The main window: start-up sequence and its log, the time-zone box at start-up, the log's limit, the exit
+// question, command routing, the queue indicator.
+#include "support/engine_access.h"
 #include "support/modal.h"
 #include "window_fixture.h"
 
@@ -8,17 +9,41 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimeZone>
 #include <QToolButton>
 
+#include <cstdio>
+
+namespace {
+
+// The test re-runs this program with it to start the window once and print the time-zone box's value:
+// each zone is tried in a process of its own, as Qt may keep the zone it read first for the process's life.
+const char StartUpTimeZoneArgument[] = "--print-start-up-time-zone";
+
+int PrintStartUpTimeZone(int argc, char** argv) {
+    WindowTestEnvironment environment;
+    TApplication app(argc, argv);
+    SetUpApplication(app);
+    Window w;
+    w->show();
+    w->CatchUp();
+    std::printf("%d\n", w->vzIntEdit1->Value());
+    return 0;
+}
+
+} // namespace
+
 class TstMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void startUp_data();
     void startUp();
+    void startUpTimeZone_data();
+    void startUpTimeZone();
     void logStopsAtItsLimit();
     void newLineAfterTypedText();
     void exitQuestion_data();
@@ -78,10 +103,12 @@ void TstMainWindow::startUp() {
     QCOMPARE(w->ComboBox1->currentText(), QString("Нет"));
     QCOMPARE(w->vzIntEdit1->Value(), 0);
 
-    w->Timer1().setInterval(300);
     w->show();
+    w->CatchUp();
     QCOMPARE(w.Log(), expected);
-    QCOMPARE(w->Comm321()->Connected(), expected.last().startsWith("Порт связи открыт."));
+    QCOMPARE(engine_access::PortOpen(w->engine), expected.last().startsWith("Порт связи открыт."));
+    // RTS goes up with every successful open.
+    QCOMPARE(engine_access::RtsRequested(w->engine), expected.last().startsWith("Порт связи открыт."));
     const int offset = QTimeZone::systemTimeZone().standardTimeOffset(QDateTime::currentDateTimeUtc()) / 60;
     QCOMPARE(w->vzIntEdit1->Value(), offset);
     QCOMPARE(w->StringGrid1->rowCount(), 2);
@@ -91,12 +118,41 @@ void TstMainWindow::startUp() {
         QCOMPARE(w->GridCell(c, 1), QString());
     }
 
+    // A short watchdog from here on, so its tick comes soon.
+    engine_access::SetWatchdogInterval(w->engine, 300);
     QTRY_COMPARE(w.Log(), expected + afterWatchdog);
-    QVERIFY(!w->Comm321()->Connected());
+    QVERIFY(!engine_access::PortOpen(w->engine));
     // A second show (after hiding) is not a start-up.
     w->hide();
     w->show();
+    w->CatchUp();
     QCOMPARE(w.Log(), expected + afterWatchdog);
+}
+
+void TstMainWindow::startUpTimeZone_data() {
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("Moscow, no daylight time") << "Europe/Moscow" << 180;
+    // One of the two is on daylight time whatever the date: its standard offset still counts.
+    QTest::newRow("Berlin") << "Europe/Berlin" << 60;
+    QTest::newRow("Sydney") << "Australia/Sydney" << 600;
+    QTest::newRow("New York, west of Greenwich") << "America/New_York" << -300;
+}
+
+// The time-zone box after start-up: the standard offset of the system's zone, in minutes east of UTC.
+void TstMainWindow::startUpTimeZone() {
+    QFETCH(QString, zone);
+    QFETCH(int, minutes);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), zone);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(StartUpTimeZoneArgument)});
+    QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray::number(minutes));
 }
 
 void TstMainWindow::logStopsAtItsLimit() {
@@ -148,6 +204,7 @@ void TstMainWindow::exitQuestion() {
     RemoveSettings();
     Window w;
     w->show();
+    w->CatchUp();
     const QStringList log = w.Log();
 
     const auto answer = modal::ClickButton(button);
@@ -155,6 +212,7 @@ void TstMainWindow::exitQuestion() {
         w->N6->trigger();
     else
         w->close();
+    w->CatchUp();
     QVERIFY(answer->answered);
     QCOMPARE(answer->title, QString("Confirm"));
     QCOMPARE(answer->text, QString("Вы правда хотите выйти?"));
@@ -173,6 +231,7 @@ void TstMainWindow::settingsFromMenuAndToolButton() {
     RemoveSettings();
     Window w;
     w->show();
+    w->CatchUp();
     const int before = int(w.Log().size());
 
     const auto answer = modal::ClickButton(QStringLiteral("Выйти"));
@@ -180,6 +239,7 @@ void TstMainWindow::settingsFromMenuAndToolButton() {
         w->N5->trigger();
     else
         w->ToolButton10->click();
+    w->CatchUp();
     QVERIFY(answer->answered);
     QCOMPARE(answer->title, QString("Настройка связи"));
     const QStringList added = w.Log().mid(before);
@@ -189,16 +249,23 @@ void TstMainWindow::settingsFromMenuAndToolButton() {
                           "Открытие портa связи:", "Порт связи не может быть открыт."}));
 }
 
+// The engine's queue as the tool bar shows it: the counter and the bar follow every push and the clearing.
 void TstMainWindow::queueIndicator() {
     Window w;
-    const std::uint8_t payload[] = {1, 2, 3};
-    for (std::uint8_t length : {1, 2, 4})
-        QVERIFY(w->PushCommand(0x10, payload, length));
+    QVERIFY(w->engine.Call([](LinkEngine& e) {
+        const std::uint8_t payload[] = {1, 2, 3};
+        bool pushed = true;
+        for (std::uint8_t length : {1, 2, 4})
+            pushed = e.session().PushCommand(0x10, payload, length) && pushed;
+        return pushed;
+    }));
+    w->CatchUp();
     QCOMPARE(w->Label4->text(), QString("Очередь команд: 3."));
     QCOMPARE(w->ProgressBar1->maximum(), 3);
     QCOMPARE(w->ProgressBar1->value(), 3);
 
-    w->ClearQueue();
+    w->engine.Call([](LinkEngine& e) { e.session().ClearQueue(); });
+    w->CatchUp();
     QCOMPARE(w->Label4->text(), QString("Очередь команд: 0."));
     QCOMPARE(w->ProgressBar1->maximum(), 3);
     QCOMPARE(w->ProgressBar1->value(), 0);
@@ -256,6 +323,8 @@ void TstMainWindow::openDialogs() {
 }
 
 int main(int argc, char** argv) {
+    if (argc == 2 && qstrcmp(argv[1], StartUpTimeZoneArgument) == 0)
+        return PrintStartUpTimeZone(argc, argv);
     return RunWindowTest<TstMainWindow>(argc, argv);
 }
 

@@ -1,9 +1,34 @@
 // The stored port name, the port probe and the settings command.
+#include "support/engine_access.h"
 #include "support/modal.h"
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QSerialPort>
 #include <QSettings>
+
+namespace {
+
+// The items of the dialog's list that are COM names; USB adapters of the machine follow them.
+QStringList ComItems(QComboBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemText(i).startsWith(QLatin1String("COM")))
+            items << list->itemText(i);
+    return items;
+}
+
+// Makes "COMn" in the test's device folder stand for `device`.
+bool LinkComPort(int n, const QString& device) {
+    return QFile::link(device, QDir(ComFolder()).filePath(QStringLiteral("COM%1").arg(n)));
+}
+
+void RemoveComPorts() {
+    for (const QString& name : QDir(ComFolder()).entryList(QDir::System | QDir::Files))
+        QFile::remove(QDir(ComFolder()).filePath(name));
+}
+
+} // namespace
 
 class TstPortSettings : public QObject {
     Q_OBJECT
@@ -11,10 +36,15 @@ private slots:
     void storeRoundTrip_data();
     void storeRoundTrip();
     void loadWithoutStoredValue();
+    void noFallbackStores_data();
+    void noFallbackStores();
     void damagedStore_data();
     void damagedStore();
     void saveFailureStopsTheCommand();
     void probeLeavesTextAndListsWhatOpens();
+    void probeListsThePortsThatOpen_data();
+    void probeListsThePortsThatOpen();
+    void probeKeepsTheQueueAndRaisesNoRts();
     void dialogResultDecidesThePortOpened_data();
     void dialogResultDecidesThePortOpened();
 };
@@ -59,6 +89,36 @@ void TstPortSettings::loadWithoutStoredValue() {
     QCOMPARE(w.Log().mid(1), (QStringList{"Загрузка конфигурации...", "Загрузка конфигурации завершена."}));
 }
 
+void TstPortSettings::noFallbackStores_data() {
+    QTest::addColumn<bool>("systemWide");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("system-wide store") << true << "Velmora/Ostrand.conf";
+    QTest::newRow("system-wide organisation store") << true << "Velmora.conf";
+    QTest::newRow("user's organisation store") << false << "Velmora.conf";
+}
+
+// Only the user's own store names the port: a store shared by the machine or by the organisation's
+// programs never supplies one the user did not choose.
+void TstPortSettings::noFallbackStores() {
+    QFETCH(bool, systemWide);
+    QFETCH(QString, file);
+    RemoveSettings();
+    const QString folder = systemWide ? SystemSettingsFolder() : qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString path = QDir(folder).filePath(file);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const auto removeStore = qScopeGuard([&] { QFile::remove(path); });
+    {
+        QFile store(path);
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write("[General]\nComPort=COM9\n");
+    }
+
+    Window w;
+    w->LoadSettings();
+    QCOMPARE(w.PortName()->currentText(), QString());
+    QCOMPARE(w.Log().mid(1), (QStringList{"Загрузка конфигурации...", "Загрузка конфигурации завершена."}));
+}
+
 void TstPortSettings::damagedStore_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("isFolder");
@@ -88,6 +148,7 @@ void TstPortSettings::damagedStore() {
     }
     Window w;
     w->show();
+    w->CatchUp();
     QCOMPARE(w.Log().mid(1, 1), QStringList{"Загрузка конфигурации..."});
     if (errorBox) {
         QCOMPARE(ErrorBoxTexts().size(), 1);
@@ -109,6 +170,7 @@ void TstPortSettings::saveFailureStopsTheCommand() {
     const auto answer =
         modal::ClickButton(QStringLiteral("Сохранить"), [&](QWidget*) { w.PortName()->setEditText("COM4"); });
     w->N5->trigger();
+    w->CatchUp();
     QVERIFY(answer->answered);
     QCOMPARE(ErrorBoxTexts().size(), 1);
     QVERIFY(!ErrorBoxTexts().first().isEmpty());
@@ -126,6 +188,7 @@ void TstPortSettings::probeLeavesTextAndListsWhatOpens() {
     WriteSettings("[General]\nComPort=COM12\n");
     Window w;
     w->show();
+    w->CatchUp();
     const int before = int(w.Log().size());
     QString shownText;
     QStringList shownItems;
@@ -135,6 +198,7 @@ void TstPortSettings::probeLeavesTextAndListsWhatOpens() {
             shownItems << w.PortName()->itemText(i);
     });
     w->N5Click();
+    w->CatchUp();
     QVERIFY(answer->answered);
     QCOMPARE(shownText, QString("COM12"));
 
@@ -155,6 +219,108 @@ void TstPortSettings::probeLeavesTextAndListsWhatOpens() {
                                             "Открытие портa связи:", "Порт связи не может быть открыт."}));
 }
 
+void TstPortSettings::probeListsThePortsThatOpen_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("firstHeldElsewhere");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("COM1 and COM3 free") << QString() << false << QStringList{"COM1", "COM3"};
+    QTest::newRow("COM1 held by another program") << QString() << true << QStringList{"COM3"};
+    // The probe closes the link's port first, so it finds that one too.
+    QTest::newRow("COM1 held by the link") << "COM1" << false << QStringList{"COM1", "COM3"};
+}
+
+// COM1 and COM3 stand for two free pseudo-terminals: the probe offers exactly the ones that open, in
+// order, logs one line for each, and leaves every port it opened closed while the dialog shows.
+void TstPortSettings::probeListsThePortsThatOpen() {
+    QFETCH(QString, stored);
+    QFETCH(bool, firstHeldElsewhere);
+    QFETCH(QStringList, found);
+    Pty first, third;
+    QVERIFY(!first.Path().isEmpty() && !third.Path().isEmpty());
+    RemoveComPorts();
+    const auto removePorts = qScopeGuard(RemoveComPorts);
+    QVERIFY(LinkComPort(1, first.Path()));
+    QVERIFY(LinkComPort(3, third.Path()));
+    if (stored.isEmpty())
+        RemoveSettings();
+    else
+        WriteSettings("[General]\nComPort=" + stored.toUtf8() + "\n");
+    QSerialPort otherProgram(first.Path());
+    if (firstHeldElsewhere)
+        QVERIFY(otherProgram.open(QIODevice::ReadWrite));
+
+    Window w;
+    w->show();
+    w->CatchUp();
+    QCOMPARE(engine_access::PortOpen(w->engine), !stored.isEmpty());
+    const int before = int(w.Log().size());
+    QStringList listed;
+    bool openWhileShown = true;
+    const auto answer = modal::ClickButton(QStringLiteral("Выйти"), [&](QWidget*) {
+        listed = ComItems(w.PortName());
+        openWhileShown = engine_access::PortOpen(w->engine);
+    });
+    w->N5Click();
+    w->CatchUp();
+    QVERIFY(answer->answered);
+    QCOMPARE(listed, found);
+    QVERIFY(!openWhileShown);
+
+    QStringList expected{"Поиск доступных портов:"};
+    for (const QString& name : found)
+        expected << QStringLiteral("  найден порт: %1;").arg(name);
+    expected << "Поиск портов завершен.";
+    QStringList probe = w.Log().mid(before);
+    probe = probe.mid(0, probe.indexOf("Поиск портов завершен.") + 1);
+    // USB adapters of the machine come after the COM ports.
+    probe.removeIf([](const QString& line) {
+        return line.startsWith("  найден порт: ") && !line.startsWith("  найден порт: COM");
+    });
+    QCOMPARE(probe, expected);
+}
+
+// The probe borrows the link's own port: commands queued before it are still queued afterwards, the port
+// it closes is opened again by the start-up sequence, and RTS goes up with that open, not in the probe.
+void TstPortSettings::probeKeepsTheQueueAndRaisesNoRts() {
+    Pty modem;
+    RemoveComPorts();
+    const auto removePorts = qScopeGuard(RemoveComPorts);
+    QVERIFY(LinkComPort(1, modem.Path()));
+    WriteSettings("[General]\nComPort=COM1\n");
+    Window w;
+    w->show();
+    w->CatchUp();
+    QVERIFY(engine_access::PortOpen(w->engine));
+    QVERIFY(engine_access::RtsRequested(w->engine));
+    w->ToolButton1Click(); // nobody polls, so the refresh stays queued
+    w->CatchUp();
+    const QList<int> queued{0x10};
+    QCOMPARE(engine_access::QueueTypes(w->engine), queued);
+
+    QList<int> queuedWhileShown;
+    bool openWhileShown = true;
+    bool rtsWhileShown = true;
+    const auto answer = modal::ClickButton(QStringLiteral("Выйти"), [&](QWidget*) {
+        queuedWhileShown = engine_access::QueueTypes(w->engine);
+        openWhileShown = engine_access::PortOpen(w->engine);
+        rtsWhileShown = engine_access::RtsRequested(w->engine);
+    });
+    const int before = int(w.Log().size());
+    w->N5Click();
+    w->CatchUp();
+    QVERIFY(answer->answered);
+    QCOMPARE(queuedWhileShown, queued);
+    QVERIFY(!openWhileShown);
+    QVERIFY(!rtsWhileShown);
+
+    QCOMPARE(engine_access::QueueTypes(w->engine), queued);
+    QVERIFY(engine_access::PortOpen(w->engine));
+    QVERIFY(engine_access::RtsRequested(w->engine));
+    const QStringList log = w.Log().mid(before);
+    QVERIFY(!log.contains("Очередь команд очищена!"));
+    QCOMPARE(log.last(), QString("Порт связи открыт. (COM1)"));
+}
+
 void TstPortSettings::dialogResultDecidesThePortOpened_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("chosenOpens");
@@ -169,15 +335,18 @@ void TstPortSettings::dialogResultDecidesThePortOpened() {
     WriteSettings("[General]\nComPort=" + stored.Path().toUtf8() + "\n");
     Window w;
     w->show();
-    QVERIFY(w->Comm321()->Connected());
+    w->CatchUp();
+    QVERIFY(engine_access::PortOpen(w->engine));
 
     const auto answer =
         modal::ClickButton(button, [&](QWidget*) { w.PortName()->setEditText(chosen.Path()); });
     w->N5Click();
+    w->CatchUp();
     QVERIFY(answer->answered);
     const QString opened = chosenOpens ? chosen.Path() : stored.Path();
     QCOMPARE(w.Log().last(), QString("Порт связи открыт. (%1)").arg(opened));
-    QVERIFY(w->Comm321()->Connected());
+    QVERIFY(engine_access::PortOpen(w->engine));
+    QVERIFY(engine_access::RtsRequested(w->engine));
     QCOMPARE(w.PortName()->currentText(), opened);
     QSettings store(SettingsFile(), QSettings::IniFormat);
     QCOMPARE(store.value("ComPort").toString(), opened);

@@ -1,8 +1,9 @@
-// Shared set-up of the window tests: a private settings folder, the window with its dialog, a
-// pseudo-terminal.
+// Shared set-up of the window tests: private settings and serial-device folders, the window with its
+// dialog, a pseudo-terminal.
 #pragma once
 
 #include "port/comm32.h"
+#include "port/port_names.h"
 #include "ui/com_cfg.h"
 #include "ui/ostrand.h"
 #include "ui/ostrand_application.h"
@@ -26,17 +27,57 @@ inline QStringList& ErrorBoxTexts() {
     return texts;
 }
 
-// Runs a test object with the settings store in a temporary folder; the store's location is fixed at its
-// first use, so the folder is set before the application object exists.
-template <typename Test> int RunWindowTest(int argc, char** argv) {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    TApplication app(argc, argv);
+// What a window test runs in: the per-user and the system-wide settings stores in temporary folders, and
+// an empty folder standing in for the serial devices behind "COMn", so nothing of the machine's own
+// settings or serial ports takes part. The stores' locations are fixed at their first use and the folder
+// must be set before the engine's thread starts, so this comes before the application object.
+class WindowTestEnvironment {
+public:
+    WindowTestEnvironment() {
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        qputenv("XDG_CONFIG_DIRS", system_.path().toUtf8());
+        SetComDeviceFolder(com_.path());
+        ComFolderPath() = com_.path();
+    }
+    ~WindowTestEnvironment() { SetComDeviceFolder(QString()); }
+    WindowTestEnvironment(const WindowTestEnvironment&) = delete;
+    WindowTestEnvironment& operator=(const WindowTestEnvironment&) = delete;
+
+    // The folder whose entries "COM1".."COM16" open as serial ports.
+    static QString& ComFolderPath() {
+        static QString path;
+        return path;
+    }
+
+private:
+    QTemporaryDir config_;
+    QTemporaryDir system_;
+    QTemporaryDir com_;
+};
+
+// The application object as the program makes it, with the error box replaced by a list of its texts.
+inline void SetUpApplication(TApplication& app) {
     TApplication::setApplicationName(QStringLiteral("ostrand"));
     app.setQuitOnLastWindowClosed(false);
     TApplication::showExceptionHook = [](const QString& text) { ErrorBoxTexts() << text; };
+}
+
+// Runs a test object in its own environment.
+template <typename Test> int RunWindowTest(int argc, char** argv) {
+    WindowTestEnvironment environment;
+    TApplication app(argc, argv);
+    SetUpApplication(app);
     Test test;
     return QTest::qExec(&test, argc, argv);
+}
+
+inline QString ComFolder() {
+    return WindowTestEnvironment::ComFolderPath();
+}
+
+// The system-wide settings folder ($XDG_CONFIG_DIRS).
+inline QString SystemSettingsFolder() {
+    return qEnvironmentVariable("XDG_CONFIG_DIRS");
 }
 
 inline QString SettingsFile() {

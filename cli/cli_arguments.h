@@ -1,0 +1,37 @@
+// The command line of ostrand-cli: global options, the command and its operands, checked for form only
+// (what the panel holds is checked once it has been read).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// A command line the program cannot run; the text is one line for stderr.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+enum class CliCommand { Ports, Info, Flash, Upload, Remove, Erase, ConstantsSet };
+
+struct CliArguments {
+    QStringList ports; // in the order given, no name twice
+    bool json = false;
+    bool quiet = false;
+    bool verbose = false;
+    bool yes = false;
+    bool help = false;
+    bool version = false;
+    CliCommand command = CliCommand::Info;
+    QStringList operands; // the command's own arguments
+};
+
+// Throws UsageError. --help and --version need no command.
+CliArguments ParseCliArguments(const QStringList& args);
+
+// The file numbers of `remove` (1..255), each once, highest first.
+QList<int> ParseFileNumbers(const QStringList& operands);
+
+QString CliUsage();

@@ -1,0 +1,31 @@
+// The KEY=VALUE assignments of `constants set`: parsed and range-checked before any port is opened, then
+// applied to the constants just read from each panel.
+#pragma once
+
+#include "device/constants.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <optional>
+
+struct ConstantsChange {
+    std::optional<QString> identifier;
+    std::optional<int> correction;
+    std::optional<int> tzOffset;
+    std::optional<int> daylight;
+    // A file number as the window's table shows it (1-based), or none (nullopt inside).
+    std::optional<std::optional<int>> plan1;
+    std::optional<std::optional<int>> plan2;
+};
+
+// Throws UsageError for an unknown or repeated key, a value that is not a number, or one out of range.
+ConstantsChange ParseConstantsChange(const QStringList& assignments);
+
+// The values to write: `read` with the given keys replaced. Throws UsageError for a plan number beyond
+// the panel's `fileCount` files.
+ConstantsValues ApplyConstantsChange(const ConstantsChange& change, const ConstantsValues& read,
+                                     int fileCount);
+
+// The keys given, as the JSON of `info` names and shows them.
+QJsonObject ChangedJson(const ConstantsChange& change);

@@ -1,0 +1,34 @@
+// How one port's run ended, the process exit code it stands for, and its name in the JSON results.
+#pragma once
+
+#include "engine/link_session.h"
+
+#include <QString>
+
+enum class Outcome {
+    Done,
+    Failed,          // the job failed: a refused file, constants that could not be read
+    VerifyFailed,    // the modem's memory differs from what was sent
+    StoreMismatch,   // a file command's outcome could not be told
+    Abandoned,       // queued commands were dropped
+    UsageError,      // an argument the panel cannot take (a number beyond its store)
+    PortUnavailable, // no such port, or another program holds it
+    ModemSilent,     // no poll for the watchdog's period
+    NoAnswer,        // polls, but no answer to the command
+};
+
+namespace ExitCode {
+inline constexpr int Done = 0;
+inline constexpr int JobFailed = 1;
+inline constexpr int Usage = 2;
+inline constexpr int PortUnavailable = 3;
+inline constexpr int ModemSilent = 4;
+} // namespace ExitCode
+
+int ExitCodeOf(Outcome outcome);
+// "done", "verify-failed", ...: stable names for scripts.
+QString OutcomeName(Outcome outcome);
+
+Outcome OutcomeOf(JobEnd end);
+// The window's log text for a job that did not end well; empty for Done.
+QString JobEndText(JobEnd end);

@@ -1,0 +1,60 @@
+// A command of ostrand-cli as every port runs it: the jobs it queues on a panel as the panel's first
+// refresh showed it, and what its result says.
+#pragma once
+
+#include "cli/cli_arguments.h"
+#include "cli/outcome.h"
+#include "cli/panel_snapshot.h"
+#include "engine/link_session.h"
+
+#include <QJsonObject>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// One job: the commands it queues on a freshly opened link; the engine ends it with jobEnded.
+struct Job {
+    std::function<void(LinkSession&)> queue;
+    QString subject; // what a refusal names (the file of an upload); may be empty
+};
+
+struct JobPlan {
+    std::vector<Job> jobs;
+    // When not Done, nothing runs on this panel, for the reason in `error`.
+    Outcome refusal = Outcome::Done;
+    QString error;
+};
+
+struct PortResult {
+    QString port;
+    Outcome outcome = Outcome::Done;
+    QString error;        // one line; empty when done
+    PanelSnapshot before; // as the modem's first refresh showed it
+    PanelSnapshot after;  // as the refresh behind the last finished job showed it
+    int jobsDone = 0;
+    bool panelRead = false; // the first refresh ended
+};
+
+class PanelCommand {
+public:
+    virtual ~PanelCommand() = default;
+
+    virtual JobPlan Plan(const PanelSnapshot& panel) const = 0;
+    // The command's own fields of a port's JSON entry (what it changed), whatever the outcome.
+    virtual void AddJson(const PortResult& result, QJsonObject& entry) const = 0;
+    // What a port where the command succeeded prints without --json.
+    virtual QString Text(const PortResult& result) const = 0;
+};
+
+// A file given on the command line that no panel could take (too large); the text is for stderr.
+class RefusedFile : public std::runtime_error {
+public:
+    explicit RefusedFile(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+// The command line's command with its operands checked and its files read; nullptr for `ports`. Throws
+// UsageError for an operand that cannot be used, and RefusedFile for a file no panel could take.
+std::unique_ptr<PanelCommand> MakePanelCommand(const CliArguments& args);

@@ -1,0 +1,237 @@
+// The commands that read or change a panel: info, flash, upload, remove, erase and constants set.
+#include "cli/constants_change.h"
+#include "cli/panel_command.h"
+#include "device/firmware.h"
+#include "engine/chosen_file.h"
+#include "filestore/file_upload.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+
+QString FreeText(const PanelSnapshot& panel) {
+    return panel.freeBytes() ? QStringLiteral("; свободно %1 байт").arg(*panel.freeBytes()) : QString();
+}
+
+void AddFree(const PortResult& r, QJsonObject& entry) {
+    if (r.jobsDone > 0 && r.after.freeBytes())
+        entry.insert(QStringLiteral("free"), *r.after.freeBytes());
+}
+
+class InfoCommand final : public PanelCommand {
+public:
+    JobPlan Plan(const PanelSnapshot&) const override { return {}; }
+    void AddJson(const PortResult& r, QJsonObject& entry) const override {
+        if (r.panelRead)
+            r.after.AddJson(entry);
+    }
+    QString Text(const PortResult& r) const override {
+        return QStringLiteral("Порт %1\n%2").arg(r.port, r.after.Text());
+    }
+};
+
+class FlashCommand final : public PanelCommand {
+public:
+    FlashCommand(QString path, QByteArray image) : path_(std::move(path)), image_(std::move(image)) {}
+    JobPlan Plan(const PanelSnapshot&) const override {
+        JobPlan plan;
+        plan.jobs.push_back({[image = image_](LinkSession& s) { s.Flash(image); }, path_});
+        return plan;
+    }
+    void AddJson(const PortResult& r, QJsonObject& entry) const override {
+        entry.insert(QStringLiteral("image"), path_);
+        entry.insert(QStringLiteral("size"), image_.size());
+        entry.insert(QStringLiteral("flashed"), r.jobsDone == 1);
+    }
+    QString Text(const PortResult& r) const override {
+        return QStringLiteral("%1: прошивка записана и проверена (%2 байт)").arg(r.port).arg(image_.size());
+    }
+
+private:
+    QString path_;
+    QByteArray image_;
+};
+
+class UploadCommand final : public PanelCommand {
+public:
+    struct File {
+        QString path; // absolute: the panel stores where the file came from
+        QByteArray contents;
+    };
+    explicit UploadCommand(std::vector<File> files) : files_(std::move(files)) {}
+    JobPlan Plan(const PanelSnapshot&) const override {
+        JobPlan plan;
+        for (const File& f : files_)
+            plan.jobs.push_back({[f](LinkSession& s) { s.Upload(f.path, f.contents); }, f.path});
+        return plan;
+    }
+    void AddJson(const PortResult& r, QJsonObject& entry) const override {
+        QJsonArray done;
+        for (int i = 0; i < r.jobsDone; ++i)
+            done.append(files_[static_cast<std::size_t>(i)].path);
+        entry.insert(QStringLiteral("uploaded"), done);
+        if (r.jobsDone > 0)
+            entry.insert(QStringLiteral("files"), r.after.fileCount());
+        AddFree(r, entry);
+    }
+    QString Text(const PortResult& r) const override {
+        return QStringLiteral("%1: добавлено файлов: %2; в пульте файлов: %3%4")
+            .arg(r.port)
+            .arg(r.jobsDone)
+            .arg(r.after.fileCount())
+            .arg(FreeText(r.after));
+    }
+
+private:
+    std::vector<File> files_;
+};
+
+class RemoveCommand final : public PanelCommand {
+public:
+    explicit RemoveCommand(QList<int> numbers) : numbers_(std::move(numbers)) {}
+    JobPlan Plan(const PanelSnapshot& panel) const override {
+        JobPlan plan;
+        // numbers_ is highest first, so its first number is the one that must exist.
+        if (numbers_.first() > panel.fileCount()) {
+            plan.refusal = Outcome::UsageError;
+            plan.error = QStringLiteral("файла №%1 нет в пульте (файлов: %2)")
+                             .arg(numbers_.first())
+                             .arg(panel.fileCount());
+            return plan;
+        }
+        for (int n : numbers_)
+            plan.jobs.push_back(
+                {[index = static_cast<std::uint8_t>(n - 1)](LinkSession& s) { s.RemoveFile(index); }, {}});
+        return plan;
+    }
+    void AddJson(const PortResult& r, QJsonObject& entry) const override {
+        QJsonArray removed;
+        for (int i = 0; i < r.jobsDone; ++i) {
+            const int n = numbers_[i];
+            const StoredFile& f = r.before.files()[n - 1];
+            removed.append(QJsonObject{{QStringLiteral("number"), n},
+                                       {QStringLiteral("name"), f.readable ? QJsonValue(f.info.Name)
+                                                                           : QJsonValue(QJsonValue::Null)}});
+        }
+        entry.insert(QStringLiteral("removed"), removed);
+        if (r.jobsDone > 0)
+            entry.insert(QStringLiteral("files"), r.after.fileCount());
+        AddFree(r, entry);
+    }
+    QString Text(const PortResult& r) const override {
+        QStringList numbers;
+        for (int n : numbers_)
+            numbers << QString::number(n);
+        return QStringLiteral("%1: удалены файлы %2; в пульте файлов: %3%4")
+            .arg(r.port, numbers.join(QStringLiteral(", ")))
+            .arg(r.after.fileCount())
+            .arg(FreeText(r.after));
+    }
+
+private:
+    QList<int> numbers_;
+};
+
+class EraseCommand final : public PanelCommand {
+public:
+    JobPlan Plan(const PanelSnapshot&) const override {
+        JobPlan plan;
+        plan.jobs.push_back({[](LinkSession& s) { s.EraseFiles(); }, {}});
+        return plan;
+    }
+    void AddJson(const PortResult& r, QJsonObject& entry) const override {
+        if (r.jobsDone > 0) {
+            entry.insert(QStringLiteral("erased"), r.before.fileCount());
+            entry.insert(QStringLiteral("files"), r.after.fileCount());
+        }
+        AddFree(r, entry);
+    }
+    QString Text(const PortResult& r) const override {
+        return QStringLiteral("%1: удалено файлов: %2; в пульте файлов: %3%4")
+            .arg(r.port)
+            .arg(r.before.fileCount())
+            .arg(r.after.fileCount())
+            .arg(FreeText(r.after));
+    }
+};
+
+class ConstantsSetCommand final : public PanelCommand {
+public:
+    explicit ConstantsSetCommand(const QStringList& assignments)
+        : assignments_(assignments), change_(ParseConstantsChange(assignments)) {}
+    JobPlan Plan(const PanelSnapshot& panel) const override {
+        JobPlan plan;
+        // Keys not given keep what the panel holds, so without a reading there is nothing to start from.
+        if (!panel.constants()) {
+            plan.refusal = Outcome::Failed;
+            plan.error = QStringLiteral("константы не прочитаны из модема");
+            return plan;
+        }
+        try {
+            const ConstantsValues values =
+                ApplyConstantsChange(change_, *panel.constants(), panel.fileCount());
+            plan.jobs.push_back({[values](LinkSession& s) { s.SaveConstants(values); }, {}});
+        } catch (const UsageError& e) {
+            plan.refusal = Outcome::UsageError;
+            plan.error = e.text();
+        }
+        return plan;
+    }
+    void AddJson(const PortResult& r, QJsonObject& entry) const override {
+        entry.insert(QStringLiteral("changed"), ChangedJson(change_));
+        if (r.jobsDone > 0)
+            entry.insert(QStringLiteral("constants"), r.after.ConstantsJson());
+    }
+    QString Text(const PortResult& r) const override {
+        return QStringLiteral("%1: константы записаны и проверены (%2)")
+            .arg(r.port, assignments_.join(QStringLiteral(", ")));
+    }
+
+private:
+    QStringList assignments_;
+    ConstantsChange change_;
+};
+
+QByteArray ReadOrRefuse(const QString& path, qint64 limit, const QString& tooLargeText) {
+    ChosenFile file;
+    try {
+        file = ReadChosenFile(path, limit);
+    } catch (const ChosenFileError& e) {
+        throw UsageError(QString::fromStdString(e.what()));
+    }
+    // No panel could take it, so no port is opened for it.
+    if (file.tooLarge)
+        throw RefusedFile(QStringLiteral("%1: %2").arg(path, tooLargeText));
+    return file.contents;
+}
+
+} // namespace
+
+std::unique_ptr<PanelCommand> MakePanelCommand(const CliArguments& args) {
+    switch (args.command) {
+    case CliCommand::Ports:
+        return nullptr; // a probe of the ports, not a command on a panel
+    case CliCommand::Info:
+        return std::make_unique<InfoCommand>();
+    case CliCommand::Flash: {
+        const QString path = args.operands.first();
+        return std::make_unique<FlashCommand>(path,
+                                              ReadOrRefuse(path, MaxFirmwareSize, FirmwareTooLargeText()));
+    }
+    case CliCommand::Upload: {
+        std::vector<UploadCommand::File> files;
+        for (const QString& path : args.operands)
+            files.push_back({QFileInfo(path).absoluteFilePath(),
+                             ReadOrRefuse(path, MaxStoreSize, UploadRefusalText(UploadRefusal::urTooLarge))});
+        return std::make_unique<UploadCommand>(std::move(files));
+    }
+    case CliCommand::Remove:
+        return std::make_unique<RemoveCommand>(ParseFileNumbers(args.operands));
+    case CliCommand::Erase:
+        return std::make_unique<EraseCommand>();
+    case CliCommand::ConstantsSet:
+        return std::make_unique<ConstantsSetCommand>(args.operands);
+    }
+    return nullptr;
+}

@@ -1,0 +1,37 @@
+// The engine's reports on the front end's side: an object that lives on the front end's thread and emits
+// there, in order, what the engine reported from its own thread. The window and the command line connect
+// to it directly.
+#pragma once
+
+#include "device/constants.h"
+#include "engine/link_session.h"
+#include "filestore/file_list.h"
+
+#include <QObject>
+
+#include <functional>
+
+class EngineReports final : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // From the engine's thread: runs `report` on this object's thread, after every report before it.
+    void Post(std::function<void(EngineReports&)> report);
+    // On this object's thread: delivers at once whatever the engine has reported so far.
+    void DeliverPending();
+
+signals:
+    void logLine(const QString& text);
+    void queueMaximum(int maximum);
+    void queuePosition(int position);
+    void fileCountRead(int count);
+    void fileInfoRead(const FileInfo& info, bool readable);
+    void freeSpaceRead(int bytes);
+    void constantsRead(const ConstantsValues& values);
+    void statusText(const QString& text);
+    void jobEnded(JobEnd end);
+
+protected:
+    bool event(QEvent* event) override;
+};

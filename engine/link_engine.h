@@ -1,0 +1,72 @@
+// The link engine: the session with its serial port and watchdog, on a thread of its own so that the
+// modem's polls are answered whatever the window is painting. It has no widgets; what it sees goes to its
+// reports object on the front end's thread, in order.
+#pragma once
+
+#include "engine/engine_reports.h"
+#include "engine/link_session.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class TComm32;
+
+class LinkEngine final : public QObject, private SessionHost, private SessionEvents {
+    Q_OBJECT
+public:
+    static constexpr int WatchdogMs = 10000;
+
+    // Reports go to `reports` (which lives on the front end's thread); none are kept without one.
+    explicit LinkEngine(EngineReports* reports = nullptr);
+    ~LinkEngine() override;
+
+    // On the engine's thread: makes the port and the watchdog there and starts the watchdog's count.
+    void Start();
+    // On the engine's thread: stops the watchdog and releases the port, then hands the engine back to
+    // `owner` so it can be deleted there.
+    void Stop(QThread* owner);
+
+    LinkSession& session() { return session_; }
+    const LinkSession& session() const { return session_; }
+    TComm32* port() { return port_; }
+    QTimer* watchdog() { return watchdog_; }
+
+    // Reports wait until the event that caused them has been handled (for a received chunk: until the
+    // poll in it has been answered), then cross together; the engine sends them on after every event.
+    // Work that lets another thread go on before its event ends sends them first.
+    void FlushReports();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    // SessionHost
+    bool OpenPort(const QString& name) override;
+    void ClosePort() override;
+    bool PortOpen() const override;
+    bool HasPort() const override { return port_ != nullptr; }
+    void RaiseRTS() override;
+    bool WritePort(const std::uint8_t* data, int count) override;
+    void RestartWatchdog() override;
+    void StopWatchdog() override;
+    std::int64_t NowMs() const override { return clock_.elapsed(); }
+    // SessionEvents: each one crosses to the reports object's thread.
+    void AddLog(const QString& text) override;
+    void SetQueueMaximum(int maximum) override;
+    void SetQueuePosition(int position) override;
+    void FileCountRead(int count) override;
+    void FileInfoRead(const FileInfo& info, bool readable) override;
+    void FreeSpaceRead(int bytes) override;
+    void ConstantsRead(const ConstantsValues& values) override;
+    void StatusText(const QString& text) override;
+    void JobEnded(JobEnd end) override;
+    void Report(std::function<void(EngineReports&)> report);
+
+    EngineReports* reports_;
+    std::vector<std::function<void(EngineReports&)>> pending_;
+    LinkSession session_{*this, *this};
+    TComm32* port_ = nullptr;    // child, made on the engine's thread
+    QTimer* watchdog_ = nullptr; // child, made on the engine's thread
+    QElapsedTimer clock_;
+};

@@ -1,0 +1,109 @@
+// Link control: the port opened on demand, closed when a job ends or the modem falls silent, the receive
+// path, and the port probe that borrows the link's own port.
+#include "engine/link_session.h"
+
+LinkSession::LinkSession(SessionHost& host, SessionEvents& events) : host_(host), events_(events) {
+    queue_.ReserveForLongestJob();
+}
+
+bool LinkSession::OpenLink(const QString& portName) {
+    portName_ = portName;
+    if (!host_.HasPort()) {
+        AddLog(QStringLiteral("Необходим перезапуск программы!"));
+        return false;
+    }
+    if (host_.PortOpen()) {
+        host_.RestartWatchdog();
+        return true;
+    }
+    AddLog(QStringLiteral("Открытие портa связи:"));
+    if (!host_.OpenPort(portName)) {
+        // The cause is not shown; the watchdog is left as it was.
+        AddLog(QStringLiteral("Порт связи не может быть открыт."));
+        return false;
+    }
+    host_.RaiseRTS();
+    AddLog(QStringLiteral("Порт связи открыт. (") + portName + QLatin1Char(')'));
+    host_.RestartWatchdog();
+    return true;
+}
+
+void LinkSession::CloseLink() {
+    if (host_.HasPort() && host_.PortOpen()) {
+        AddLog(QStringLiteral("Закрытие порта связи"));
+        host_.ClosePort();
+        PortClosed();
+        AddLog(QStringLiteral("Порт связи закрыт"));
+    }
+    // No command outlives the link.
+    queue_.ClearQueue();
+}
+
+void LinkSession::JobCompleted() {
+    CloseLink();
+    jobDone_ = true;
+}
+
+void LinkSession::DispatchFrame(const std::uint8_t* frame) {
+    dispatcher_.DispatchFrame(frame);
+    if (jobDone_) {
+        jobDone_ = false;
+        events_.JobEnded(JobEnd::Done);
+    }
+}
+
+void LinkSession::Timer1Timer() {
+    AddLog(QStringLiteral("Модем не подключен!"));
+    CloseLink();
+    // Stays off until the next successful open or the next Poll.
+    host_.StopWatchdog();
+    events_.JobEnded(JobEnd::ModemSilent);
+}
+
+void LinkSession::OnDeviceLost() {
+    // Nothing more will come from a device that is gone: no need to wait out the watchdog's count.
+    Timer1Timer();
+}
+
+void LinkSession::OnHeadUnanswered() {
+    AddLog(QStringLiteral("Модем не отвечает на команды!"));
+    CloseLink();
+    host_.StopWatchdog();
+    events_.JobEnded(JobEnd::NoAnswer);
+}
+
+void LinkSession::OnStoreMismatch() {
+    AddLog(QStringLiteral("Число файлов в пульте не сходится с ожидаемым, операция прервана!"));
+    queue_.ClearQueue();
+    events_.JobEnded(JobEnd::StoreMismatch);
+    // What the store now holds is shown by a fresh list.
+    RequestStatus();
+}
+
+void LinkSession::ReceiveData(const std::uint8_t* Buffer, std::size_t BufferLength) {
+    scanner_.Receive(Buffer, BufferLength);
+}
+
+void LinkSession::PortClosed() {
+    dispatcher_.guard().Reset();
+}
+
+QStringList LinkSession::ScanPorts(const QStringList& names) {
+    QStringList found;
+    AddLog(QStringLiteral("Поиск доступных портов:"));
+    if (host_.HasPort()) {
+        for (const QString& name : names) {
+            // The port's own close: nothing logged, the queue and the watchdog untouched.
+            host_.ClosePort();
+            PortClosed();
+            if (!host_.OpenPort(name))
+                continue;
+            found << name;
+            AddLog(QStringLiteral("  найден порт: %1;").arg(name));
+        }
+        host_.ClosePort();
+        PortClosed();
+    }
+    AddLog(QStringLiteral("Поиск портов завершен."));
+    return found;
+}

@@ -1,0 +1,325 @@
+// The simulated modem on its pseudo-terminal: it polls, answers every intact command, paces the line
+// and injects the faults of a real modem and line, all drawn from one seeded generator.
+#include "sim/pty_modem.h"
+
+#include "link/message_types.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+using Nanos = std::int64_t;
+
+// How often a port nobody has open is looked at again: short enough that the first Poll follows a
+// host's open within a few milliseconds, long enough to cost no noticeable CPU.
+constexpr Nanos IdleCheck = 2'000'000;
+// Gap between dribbled bytes: long enough that the host sees them in separate reads.
+constexpr Nanos DribbleGap = 100'000;
+// Gap between a crossing Poll and the reply behind it: long enough that the host usually reads the
+// two separately, as it would on a real line.
+constexpr Nanos CrossGap = 300'000;
+// A sleep may end this late (wake-up latency, more on a virtual machine); the last stretch of a wait is
+// spun, so a paced line keeps its byte times.
+constexpr Nanos SpinBelow = 100'000;
+// Longest wait for the host to take the last reply before a hang-up.
+constexpr Nanos HangupGrace = 3'000'000'000;
+constexpr int BitsPerByte = 11; // start, 8 data, odd parity, stop
+// A burst is 2 to 4 Polls.
+constexpr int BurstMin = 2;
+constexpr int BurstMax = 4;
+
+Nanos Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return Nanos(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void WaitUntil(Nanos deadline) {
+    for (;;) {
+        const Nanos left = deadline - Now();
+        if (left <= 0)
+            return;
+        if (left > SpinBelow) {
+            const Nanos wake = deadline - SpinBelow;
+            const timespec t{time_t(wake / 1'000'000'000), long(wake % 1'000'000'000)};
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+        }
+    }
+}
+
+timespec ToTimespec(Nanos n) {
+    return timespec{time_t(n / 1'000'000'000), long(n % 1'000'000'000)};
+}
+
+void Err(const QString& text) {
+    const QByteArray b = text.toLocal8Bit();
+    std::fwrite(b.constData(), 1, std::size_t(b.size()), stderr);
+}
+
+QString Hex(const QByteArray& b) {
+    return QString::fromLatin1(b.toHex(' ').toUpper());
+}
+
+} // namespace
+
+PtyModem::PtyModem(const SimOptions& o, PanelDevice& device, SimStats& stats)
+    : o_(o), protocol_(device), stats_(stats), rng_(stats.seed) {
+    protocol_.setVerifyFailOffset(o.verifyFail);
+    protocol_.setVerifyConstantsFail(o.verifyConstantsFail);
+    if (o.paceBaud > 0)
+        byteTime_ = Nanos(BitsPerByte) * 1'000'000'000 / o.paceBaud;
+    pollPeriod_ = Nanos(o.pollMs) * 1'000'000;
+}
+
+void PtyModem::Run(const sigset_t& waitMask, const volatile std::sig_atomic_t& stop) {
+    start_ = Now();
+    bool attached = false;
+    while (!stop && pty_.Handle() >= 0) {
+        if (HangupDue()) {
+            AwaitHostRead(attached);
+            HangUp();
+            return;
+        }
+        if (!attached) {
+            if (pty_.IsSlaveOpen()) {
+                attached = true;
+                nextPoll_ = Now();
+                Note("host attached");
+                continue;
+            }
+            const timespec wait = ToTimespec(IdleCheck);
+            ppoll(nullptr, 0, &wait, &waitMask);
+            continue;
+        }
+        Nanos now = Now();
+        if (Polling() && now >= nextPoll_) {
+            SendPoll();
+            now = Now();
+            nextPoll_ = now + pollPeriod_;
+        }
+        pollfd p{pty_.Handle(), POLLIN, 0};
+        const timespec wait = ToTimespec(Polling() ? std::max<Nanos>(nextPoll_ - now, 0) : IdleCheck * 50);
+        const int r = ppoll(&p, 1, &wait, &waitMask);
+        if (r <= 0)
+            continue;
+        if ((p.revents & POLLIN) ? !ReadHost() : (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            attached = false;
+            Note("host detached");
+        }
+        if (answered_ && attached && Polling()) {
+            answered_ = false;
+            SendPoll();
+            nextPoll_ = Now() + pollPeriod_;
+        }
+        answered_ = false;
+    }
+}
+
+// An unplugged adapter has already delivered what it received; so the host gets to read the
+// last reply before the line goes down.
+void PtyModem::AwaitHostRead(bool attached) {
+    if (!attached)
+        return;
+    const int s = open(QFile::encodeName(pty_.SlavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (s < 0)
+        return;
+    const Nanos deadline = Now() + HangupGrace;
+    // The pseudo-terminal hands written bytes on to the slave a moment later (longer on a loaded
+    // machine), so the slave must have stayed empty for a while before the line goes down.
+    constexpr Nanos Settled = 50'000'000;
+    Nanos emptySince = Now();
+    int unread = 0;
+    while (Now() < deadline && ioctl(s, FIONREAD, &unread) == 0) {
+        if (unread > 0)
+            emptySince = Now();
+        else if (Now() - emptySince >= Settled)
+            break;
+        WaitUntil(Now() + 1'000'000);
+    }
+    close(s);
+}
+
+bool PtyModem::Polling() const {
+    return (!o_.silentAfter || handled_ < *o_.silentAfter) && !HangupDue();
+}
+
+bool PtyModem::HangupDue() const {
+    return o_.hangupAfter && handled_ >= *o_.hangupAfter;
+}
+
+// Reads what the host sent and answers every command in it. False when the host has gone.
+bool PtyModem::ReadHost() {
+    std::uint8_t buf[4096];
+    const qsizetype n = pty_.Read(buf);
+    const Nanos arrived = Now();
+    if (n == 0)
+        return true;
+    if (n < 0)
+        return false;
+    stats_.bytesRead += n;
+    if (byteTime_ > 0) {
+        // The host's bytes reach a real modem only as fast as the line carries them; the pty hands
+        // them over at once.
+        inLineFree_ = std::max(inLineFree_, arrived) + Nanos(n) * byteTime_;
+        WaitUntil(inLineFree_);
+        stats_.paceLateNanos += Now() - inLineFree_;
+    }
+    for (const HostFrame& f : protocol_.Receive({buf, std::size_t(n)})) {
+        // A crossing Poll goes out after the frames before it were read; they answer an earlier Poll.
+        if (awaitingAnswer_ && arrived >= pollEnd_) {
+            stats_.turnaround.Add((arrived - pollEnd_) / 1000);
+            awaitingAnswer_ = false;
+        }
+        const bool crossed = f.command && Polling() && Chance(o_.cross);
+        const bool lost = f.command && Chance(o_.loseHost);
+        Trace("<- host", f.frame, arrived, lost ? " (lost)" : "");
+        if (crossed) {
+            // The re-poll timer fired just before this frame came in, so its Poll is on the line
+            // ahead of the reply.
+            ++stats_.pollsCrossed;
+            SendPoll(" (crossed)");
+            nextPoll_ = Now() + pollPeriod_;
+            WaitUntil(Now() + CrossGap);
+        }
+        if (!f.command)
+            continue;
+        if (lost) {
+            // The modem's scanner would have rejected it: no reply, and no Poll until the timer's.
+            ++stats_.hostFramesLost;
+            continue;
+        }
+        const QByteArray reply = protocol_.CarryOut(f);
+        ++stats_.commands[QString::fromLatin1(MsgTypeName(f.type))];
+        ++handled_;
+        if (Chance(o_.drop)) {
+            ++stats_.repliesDropped;
+            Trace("-> host", reply, Now(), " (dropped)");
+        } else {
+            SendFrame(reply);
+        }
+        answered_ = true;
+        if (HangupDue())
+            break;
+    }
+    return true;
+}
+
+void PtyModem::SendPoll(const char* note) {
+    QByteArray out;
+    if (Chance(o_.noise)) {
+        ++stats_.noiseBursts;
+        const int n = 1 + int(rng_() % 16);
+        for (int i = 0; i < n; ++i)
+            out.append(char(rng_()));
+        Trace("-> host", out, Now(), " (noise)");
+    }
+    const qsizetype first = out.size();
+    const int count = Chance(o_.burst) ? BurstMin + int(rng_() % (BurstMax - BurstMin + 1)) : 1;
+    unsigned corrupted = 0; // bit i: Poll i was damaged
+    for (int i = 0; i < count; ++i) {
+        const qsizetype at = out.size();
+        out.append(ModemProtocol::PollFrame());
+        if (Corrupt(out, at))
+            corrupted |= 1u << i;
+    }
+    // One write: the host reads a burst in one go, as polls that piled up while it was busy.
+    WriteOut(out);
+    pollEnd_ = Now();
+    awaitingAnswer_ = true;
+    stats_.polls += count;
+    if (count > 1)
+        ++stats_.pollBursts;
+    if (!o_.trace)
+        return;
+    const qsizetype size = (out.size() - first) / count;
+    for (int i = 0; i < count; ++i) {
+        QByteArray marks = note;
+        if (count > 1)
+            marks +=
+                QByteArray(" (burst ") + QByteArray::number(i + 1) + '/' + QByteArray::number(count) + ')';
+        if (corrupted & (1u << i))
+            marks += " (corrupted)";
+        Trace("-> host", out.mid(first + i * size, size), pollEnd_, marks.constData());
+    }
+}
+
+void PtyModem::SendFrame(QByteArray frame) {
+    const bool corrupted = Corrupt(frame, 0);
+    WriteOut(frame);
+    Trace("-> host", frame, Now(), corrupted ? " (corrupted)" : "");
+}
+
+// Flips bits of one byte of the frame at `at`, never its Length byte: with the Length intact
+// the checksum always catches the damage, so no corrupted frame can pass for a real one.
+bool PtyModem::Corrupt(QByteArray& bytes, qsizetype at) {
+    if (!Chance(o_.corrupt))
+        return false;
+    ++stats_.framesCorrupted;
+    const qsizetype size = bytes.size() - at;
+    qsizetype pos = at + qsizetype(rng_() % std::uint64_t(size - 1));
+    if (pos >= at + 4)
+        ++pos;
+    bytes[pos] = char(bytes[pos] ^ char(1 + rng_() % 255));
+    return true;
+}
+
+bool PtyModem::Chance(double p) {
+    return p > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < p;
+}
+
+void PtyModem::WriteOut(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (byteTime_ == 0 && !o_.dribble) {
+        Write(data, n);
+        return;
+    }
+    // Each byte leaves when the line would have finished carrying it.
+    Nanos t = Now();
+    for (qsizetype i = 0; i < n; ++i) {
+        t += byteTime_ + (i > 0 && o_.dribble ? DribbleGap : 0);
+        WaitUntil(t);
+        Write(data + i, 1);
+    }
+    stats_.paceLateNanos += Now() - t;
+}
+
+// A host that stops reading fills its input buffer; what does not fit is lost, as on a real line.
+void PtyModem::Write(const std::uint8_t* data, qsizetype n) {
+    const qsizetype written = pty_.WriteNow({data, std::size_t(n)});
+    stats_.bytesWritten += written;
+    stats_.bytesLost += n - written;
+}
+
+void PtyModem::Trace(const char* direction, const QByteArray& frame, Nanos at, const char* note) {
+    if (!o_.trace || frame.isEmpty())
+        return;
+    QString type = QStringLiteral("-");
+    if (frame.size() > 5 && frame.startsWith("\x5C\x59\x54\x57")) {
+        const char* name = MsgTypeName(std::uint8_t(frame[5]));
+        type = name ? QString::fromLatin1(name)
+                    : QStringLiteral("type 0x%1").arg(std::uint8_t(frame[5]), 2, 16, QChar('0'));
+    }
+    Err(QStringLiteral("%1 %2 %3 len %4: %5%6\n")
+            .arg(double(at - start_) / 1e6, 12, 'f', 3)
+            .arg(QString::fromLatin1(direction))
+            .arg(type, -15)
+            .arg(frame.size(), 3)
+            .arg(Hex(frame))
+            .arg(QString::fromLatin1(note)));
+}
+
+void PtyModem::Note(const char* what) {
+    if (o_.trace)
+        Err(QStringLiteral("%1 %2\n")
+                .arg(double(Now() - start_) / 1e6, 12, 'f', 3)
+                .arg(QString::fromLatin1(what)));
+}

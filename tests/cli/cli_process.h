@@ -1,0 +1,119 @@
+// Runs the real ostrand-cli for end-to-end tests, with a settings store of its own, and decodes what the
+// simulated modem holds into the values the command line reports.
+#pragma once
+
+#include "link/text_1251.h"
+#include "support/sim_process.h"
+#include "support/wire.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+struct CliOutput {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    QString errText() const { return QString::fromUtf8(err); }
+    QJsonDocument json() const { return QJsonDocument::fromJson(out); }
+    // Exactly one non-empty line on stderr.
+    bool oneErrorLine() const { return err.endsWith('\n') && err.count('\n') == 1 && err.size() > 1; }
+    // For failure messages.
+    QByteArray describe() const {
+        return "exit " + QByteArray::number(exitCode) + "\nstdout: " + out + "\nstderr: " + err;
+    }
+};
+
+class Cli {
+public:
+    // The process ends well within this even when a modem falls silent (the watchdog takes 10 s).
+    static constexpr int TimeoutMs = 120000;
+
+    Cli() { QDir().mkpath(config_.filePath("Velmora")); }
+
+    // The port the window would have stored; an empty name removes the store.
+    void storePort(const QString& name) const {
+        QFile f(config_.filePath("Velmora/Ostrand.conf"));
+        if (name.isEmpty()) {
+            f.remove();
+            return;
+        }
+        if (f.open(QIODevice::WriteOnly))
+            f.write("[General]\nComPort=" + name.toUtf8() + "\n");
+    }
+
+    // Relative paths on the command line are taken from here.
+    void setWorkingDirectory(const QString& dir) { process_.setWorkingDirectory(dir); }
+
+    QProcess* start(const QStringList& args) {
+        process_.setProgram(QStringLiteral(OSTRAND_CLI));
+        process_.setArguments(args);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config_.path());
+        process_.setProcessEnvironment(env);
+        process_.start();
+        return &process_;
+    }
+
+    CliOutput finish() {
+        CliOutput o;
+        if (!process_.waitForFinished(TimeoutMs)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+        o.out = process_.readAllStandardOutput();
+        o.err = process_.readAllStandardError();
+        o.exitCode = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+        return o;
+    }
+
+    CliOutput run(const QStringList& args) {
+        start(args);
+        return finish();
+    }
+
+private:
+    QTemporaryDir config_;
+    QProcess process_;
+};
+
+// The modem with a long re-poll period: a host slowed down by a loaded machine would otherwise answer a
+// repeated poll with the same command twice, and a repeated AddFile or RemoveFile is not idempotent.
+inline QStringList SimArgs(QStringList extra = {}) {
+    return extra << "--poll-ms"
+                 << "500";
+}
+
+inline QString Text(const QByteArray& win1251) {
+    return FromWin1251(
+        {reinterpret_cast<const std::uint8_t*>(win1251.constData()), std::size_t(win1251.size())});
+}
+
+// The demo panel's memory as the modem starts with it.
+inline QJsonObject DemoState() {
+    SimProcess sim(SimArgs());
+    if (!sim.start())
+        return {};
+    sim.stop();
+    return sim.state();
+}
+
+// The 27 constants bytes: identifier length, 20 identifier bytes, correction, time-zone offset (LE),
+// daylight saving, plan 1, plan 2.
+namespace ConstantsAt {
+inline constexpr int Correction = 21;
+inline constexpr int TimeZone = 22;
+inline constexpr int Daylight = 24;
+inline constexpr int Plan1 = 25;
+inline constexpr int Plan2 = 26;
+} // namespace ConstantsAt
+
+inline QString WriteFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
+}

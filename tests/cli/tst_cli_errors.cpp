@@ -1,0 +1,144 @@
+// Bad inputs and failing modems: each ends ostrand-cli with its own exit code and one clear line on
+// stderr, and leaves the modem's memory as it was unless the job itself got under way.
+#include "cli_process.h"
+
+#include <QSerialPort>
+#include <QTest>
+
+namespace {
+
+QStringList Filled(QStringList args, const QString& port, const QTemporaryDir& dir) {
+    for (QString& a : args) {
+        a.replace("%PORT%", port);
+        a.replace("%DIR%", dir.path());
+    }
+    return args;
+}
+
+} // namespace
+
+class TstCliErrors : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir files_;
+    QJsonObject demo_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(!WriteFile(files_.filePath("64k.mts"), QByteArray(65536, '\x5A')).isEmpty());
+        QVERIFY(!WriteFile(files_.filePath("small.mts"), QByteArray(64, '\x11')).isEmpty());
+        // Below what any store could hold, above the simulated store's 16,384 bytes.
+        QVERIFY(!WriteFile(files_.filePath("big.YP1"), QByteArray(20000, '\x01')).isEmpty());
+        demo_ = DemoState();
+        QVERIFY(!demo_.isEmpty());
+    }
+
+    void badInput_data() {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("args"); // %PORT%: the modem's port, %DIR%: the test's files
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("memoryKept");
+
+        const QStringList on{"--port", "%PORT%"};
+        QTest::newRow("no such port")
+            << QStringList() << QStringList{"--port", "/dev/ostrand-no-such-port", "info"} << 3
+            << "Порт связи не может быть открыт." << true;
+        QTest::newRow("no port stored")
+            << QStringList() << QStringList{"info"} << 2 << "порт не задан" << true;
+        QTest::newRow("unknown command")
+            << QStringList() << on + QStringList{"reboot"} << 2 << "неизвестная команда «reboot»" << true;
+        QTest::newRow("unknown option") << QStringList() << on + QStringList{"--force", "info"} << 2
+                                        << "неизвестный ключ «--force»" << true;
+        QTest::newRow("image of 64 KiB") << QStringList() << on + QStringList{"flash", "%DIR%/64k.mts"} << 1
+                                         << "Файл слишком большой!" << true;
+        QTest::newRow("missing file") << QStringList() << on + QStringList{"upload", "%DIR%/none.YP1"} << 2
+                                      << "Не удается открыть файл" << true;
+        QTest::newRow("file larger than the free space")
+            << QStringList() << on + QStringList{"upload", "%DIR%/big.YP1"} << 1 << "Файл слишком большой"
+            << true;
+        QTest::newRow("number beyond the store") << QStringList() << on + QStringList{"remove", "2", "5"} << 2
+                                                 << "файла №5 нет в пульте (файлов: 4)" << true;
+        QTest::newRow("number zero") << QStringList() << on + QStringList{"remove", "0"} << 2
+                                     << "«0» не номер файла" << true;
+        QTest::newRow("erase without --yes")
+            << QStringList() << on + QStringList{"erase"} << 2 << "--yes" << true;
+        QTest::newRow("unknown key") << QStringList() << on + QStringList{"constants", "set", "colour=red"}
+                                     << 2 << "неизвестный ключ «colour»" << true;
+        QTest::newRow("key without value")
+            << QStringList() << on + QStringList{"constants", "set", "tz-offset"} << 2 << "КЛЮЧ=ЗНАЧЕНИЕ"
+            << true;
+        QTest::newRow("not a number") << QStringList() << on + QStringList{"constants", "set", "tz-offset=3h"}
+                                      << 2 << "«3h» не целое число" << true;
+        QTest::newRow("correction out of range")
+            << QStringList() << on + QStringList{"constants", "set", "correction=128"} << 2
+            << "значение 128 вне диапазона -128..127" << true;
+        QTest::newRow("offset out of range")
+            << QStringList() << on + QStringList{"constants", "set", "tz-offset=-32769"} << 2
+            << "вне диапазона -32768..32767" << true;
+        QTest::newRow("daylight out of range")
+            << QStringList() << on + QStringList{"constants", "set", "daylight=2"} << 2
+            << "вне диапазона 0..1" << true;
+        QTest::newRow("identifier too long")
+            << QStringList() << on + QStringList{"constants", "set", "identifier=ПУЛЬТ-123456789012345"} << 2
+            << "не более 20 символов" << true;
+        QTest::newRow("identifier outside Windows-1251")
+            << QStringList() << on + QStringList{"constants", "set", "identifier=路口"} << 2 << "символ «路»"
+            << true;
+        QTest::newRow("plan beyond the store")
+            << QStringList() << on + QStringList{"constants", "set", "plan1=5"} << 2
+            << "plan1: файла №5 нет в пульте" << true;
+        QTest::newRow("verification fails")
+            << QStringList{"--verify-fail", "32"} << on + QStringList{"flash", "%DIR%/small.mts"} << 1
+            << "Ошибка верификации записанных данных!" << false;
+    }
+    void badInput() {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(bool, memoryKept);
+
+        SimProcess sim(SimArgs(simArgs));
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Cli cli;
+        const CliOutput o = cli.run(Filled(args, sim.slavePath(), files_));
+        QCOMPARE(sim.stop(), 0);
+        QVERIFY2(o.exitCode == exitCode, o.describe());
+        QVERIFY2(o.oneErrorLine() && o.errText().contains(message), o.describe());
+        QVERIFY2(o.out.isEmpty(), o.describe());
+        if (memoryKept)
+            QCOMPARE(sim.state(), demo_);
+    }
+
+    // Another program holds the port (QSerialPort's lock file keeps a second opener out): the job ends at
+    // once, and the probe does not offer the port.
+    void portHeldByAnotherProgram() {
+        SimProcess sim(SimArgs());
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        QSerialPort holder;
+        holder.setPortName(sim.slavePath());
+        QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+        Cli cli;
+        const CliOutput o = cli.run({"--port", sim.slavePath(), "--json", "info"});
+        QVERIFY2(o.exitCode == 3, o.describe());
+        QVERIFY2(o.oneErrorLine() && o.errText().contains("Порт связи не может быть открыт."), o.describe());
+        QCOMPARE(o.json().object()["outcome"].toString(), "port-unavailable");
+        const CliOutput probe = cli.run({"--port", sim.slavePath(), "ports"});
+        QVERIFY2(probe.exitCode == 0 && probe.out.isEmpty(), probe.describe());
+    }
+
+    // A modem that never polls: the watchdog's ten seconds end the run.
+    void modemThatStopsPolling() {
+        SimProcess sim(SimArgs({"--silent-after", "0"}));
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Cli cli;
+        const CliOutput o = cli.run({"--port", sim.slavePath(), "info"});
+        QVERIFY2(o.exitCode == 4, o.describe());
+        QVERIFY2(o.oneErrorLine() && o.errText().contains("Модем не подключен!"), o.describe());
+        QVERIFY(o.out.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCliErrors)
+#include "tst_cli_errors.moc"

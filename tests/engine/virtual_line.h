@@ -1,0 +1,283 @@
+// The link session and the simulated modem joined by a virtual line with a virtual clock: no thread, no
+// pseudo-terminal, no waiting. Every frame on the line is numbered, so a fault can be put on any one of
+// them and the same schedule replays exactly.
+#pragma once
+
+#include "engine/link_session.h"
+#include "link/message_types.h"
+#include "sim/modem_protocol.h"
+#include "sim/panel_device.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace vline {
+
+using Micros = std::int64_t;
+
+enum class Fault {
+    None,
+    ReplyLost,      // a modem frame (reply) never reaches the host
+    ReplyCorrupted, // a modem frame (reply) arrives with one byte damaged
+    HostFrameLost,  // a host frame arrives damaged, so the modem drops it
+    Crossing,       // the modem's re-poll goes out just before the host's frame reaches it
+    StalePolls,     // the host is busy for a while: several polls wait unread and arrive together
+};
+
+inline const char* FaultName(Fault f) {
+    switch (f) {
+    case Fault::None:
+        return "none";
+    case Fault::ReplyLost:
+        return "reply lost";
+    case Fault::ReplyCorrupted:
+        return "reply corrupted";
+    case Fault::HostFrameLost:
+        return "host frame lost";
+    case Fault::Crossing:
+        return "crossing poll";
+    case Fault::StalePolls:
+        return "stale polls";
+    }
+    return "?";
+}
+
+// Decides, for the n-th frame of each kind, which fault befalls it.
+struct FaultPlan {
+    // Replies of the modem, numbered from 0 in the order it sends them.
+    std::function<Fault(int)> onReply = [](int) { return Fault::None; };
+    // Frames of the host, numbered in the order the host writes them.
+    std::function<Fault(int)> onHostFrame = [](int) { return Fault::None; };
+    // Polls of the modem, numbered in the order it sends them.
+    std::function<Fault(int)> onPoll = [](int) { return Fault::None; };
+};
+
+// The line's timing: 1,000,000 baud 8O1 (11 µs a byte), a modem that re-polls every 20 ms while it waits.
+struct Timing {
+    Micros byteTime = 11;
+    Micros pollPeriod = 20'000;
+    Micros modemWork = 100;    // from a command's last byte to the first byte of its reply
+    Micros pollAfterReply = 0; // how long after its reply the modem polls again (a frame that comes
+                               // meanwhile is carried out first)
+    Micros crossingGap = 300;  // a crossing poll goes out this long before the modem takes the frame
+    Micros hostStall = 65'000; // a busy host reads nothing for this long: three re-polls pile up
+};
+
+class VirtualLine final : private SessionHost, private SessionEvents {
+public:
+    VirtualLine(PanelDevice& device, FaultPlan plan = {}, Timing timing = {})
+        : device_(device), modem_(device), plan_(std::move(plan)), timing_(timing) {
+        watchdogAt_ = now_ + 10'000'000;
+    }
+
+    LinkSession& session() { return session_; }
+    // From here on the plan decides the faults, frames counted from 0 again.
+    void Arm() {
+        armed_ = true;
+        hostFrames_ = replies_ = polls_ = 0;
+    }
+    int hostFrames() const { return hostFrames_; }
+    int replies() const { return replies_; }
+    int polls() const { return polls_; }
+    Micros now() const { return now_; }
+    const QStringList& log() const { return log_; }
+    const std::vector<JobEnd>& ends() const { return ends_; }
+    // Commands the modem carried out, by type code.
+    const std::map<int, int>& carriedOut() const { return carriedOut_; }
+    const QList<FileInfo>& files() const { return files_; }
+
+    // Runs the line until `done` holds or `limit` of virtual time has passed; false on the limit.
+    bool RunUntil(const std::function<bool()>& done, Micros limit = 120'000'000) {
+        const Micros end = now_ + limit;
+        while (!done()) {
+            const std::optional<Micros> next = NextEvent();
+            if (!next || *next > end)
+                return false;
+            now_ = *next;
+            Step();
+        }
+        return true;
+    }
+    // Runs until the n-th JobEnd (counted from the start of the run).
+    bool RunToJobEnd(std::size_t n, Micros limit = 120'000'000) {
+        return RunUntil([&] { return ends_.size() >= n; }, limit);
+    }
+
+private:
+    struct Delivery {
+        Micros at;
+        QByteArray bytes;
+    };
+
+    // SessionHost
+    bool OpenPort(const QString&) override {
+        portOpen_ = true;
+        // The modem notices the open and polls at once.
+        nextPollAt_ = now_;
+        return true;
+    }
+    void ClosePort() override {
+        portOpen_ = false;
+        toHost_.clear();
+        nextPollAt_.reset();
+    }
+    bool PortOpen() const override { return portOpen_; }
+    bool HasPort() const override { return true; }
+    void RaiseRTS() override {}
+    bool WritePort(const std::uint8_t* data, int count) override {
+        if (!portOpen_)
+            return false;
+        QByteArray frame(reinterpret_cast<const char*>(data), count);
+        const Fault fault = armed_ ? plan_.onHostFrame(hostFrames_) : Fault::None;
+        ++hostFrames_;
+        const Micros lineFree = std::max(now_, toModemFree_);
+        toModemFree_ = lineFree + Micros(count) * timing_.byteTime;
+        if (fault == Fault::HostFrameLost)
+            return true;
+        if (fault == Fault::Crossing) {
+            // The modem's re-poll timer fires just before our frame has fully arrived.
+            crossingAt_.insert(toModemFree_ - timing_.crossingGap);
+            toModemFree_ += timing_.crossingGap;
+        }
+        toModem_.push_back({toModemFree_, frame});
+        return true;
+    }
+    void RestartWatchdog() override { watchdogAt_ = now_ + 10'000'000; }
+    void StopWatchdog() override { watchdogAt_.reset(); }
+    std::int64_t NowMs() const override { return now_ / 1000; }
+
+    // SessionEvents
+    void AddLog(const QString& text) override { log_ << text; }
+    void SetQueueMaximum(int) override {}
+    void SetQueuePosition(int) override {}
+    void FileCountRead(int) override { files_.clear(); }
+    void FileInfoRead(const FileInfo& info, bool readable) override {
+        if (readable)
+            files_ << info;
+    }
+    void FreeSpaceRead(int) override {}
+    void ConstantsRead(const ConstantsValues&) override {}
+    void StatusText(const QString& text) override { log_ << QStringLiteral("[status] ") + text; }
+    void JobEnded(JobEnd end) override { ends_.push_back(end); }
+
+    std::optional<Micros> NextEvent() const {
+        std::optional<Micros> next;
+        const auto consider = [&](std::optional<Micros> t) {
+            if (t && (!next || *t < *next))
+                next = std::max(*t, now_);
+        };
+        if (!toModem_.empty())
+            consider(toModem_.front().at);
+        if (!crossingAt_.empty())
+            consider(*crossingAt_.begin());
+        if (!toHost_.empty())
+            consider(std::max(toHost_.front().at, hostBusyUntil_));
+        if (portOpen_)
+            consider(nextPollAt_);
+        consider(watchdogAt_);
+        return next;
+    }
+
+    void Step() {
+        if (watchdogAt_ && *watchdogAt_ <= now_) {
+            watchdogAt_.reset();
+            session_.Timer1Timer();
+            return;
+        }
+        if (!crossingAt_.empty() && *crossingAt_.begin() <= now_) {
+            crossingAt_.erase(crossingAt_.begin());
+            SendPoll();
+            return;
+        }
+        if (!toModem_.empty() && toModem_.front().at <= now_) {
+            const QByteArray bytes = toModem_.front().bytes;
+            toModem_.erase(toModem_.begin());
+            ModemReceives(bytes);
+            return;
+        }
+        if (!toHost_.empty() && toHost_.front().at <= now_ && hostBusyUntil_ <= now_) {
+            // The host reads everything that has arrived by now in one go.
+            QByteArray chunk;
+            while (!toHost_.empty() && toHost_.front().at <= now_) {
+                chunk += toHost_.front().bytes;
+                toHost_.erase(toHost_.begin());
+            }
+            session_.ReceiveData(reinterpret_cast<const std::uint8_t*>(chunk.constData()),
+                                 std::size_t(chunk.size()));
+            return;
+        }
+        if (portOpen_ && nextPollAt_ && *nextPollAt_ <= now_) {
+            SendPoll();
+            return;
+        }
+    }
+
+    void ModemReceives(const QByteArray& bytes) {
+        if (!portOpen_)
+            return;
+        for (const HostFrame& f : modem_.Receive(
+                 {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())})) {
+            if (!f.command)
+                continue;
+            ++carriedOut_[f.type];
+            QByteArray reply = modem_.CarryOut(f);
+            const Fault fault = armed_ ? plan_.onReply(replies_) : Fault::None;
+            ++replies_;
+            const Micros at = std::max(now_ + timing_.modemWork, toHostFree_);
+            toHostFree_ = at + Micros(reply.size()) * timing_.byteTime;
+            if (fault == Fault::ReplyCorrupted)
+                reply[reply.size() - 2] = char(reply[reply.size() - 2] ^ 0x5A);
+            if (fault != Fault::ReplyLost)
+                toHost_.push_back({toHostFree_, reply});
+            // It polls again once it has answered.
+            nextPollAt_ = toHostFree_ + timing_.pollAfterReply;
+        }
+    }
+
+    void SendPoll() {
+        const QByteArray poll = ModemProtocol::PollFrame();
+        const Fault fault = armed_ ? plan_.onPoll(polls_) : Fault::None;
+        ++polls_;
+        const Micros at = std::max(now_, toHostFree_);
+        toHostFree_ = at + Micros(poll.size()) * timing_.byteTime;
+        toHost_.push_back({toHostFree_, poll});
+        nextPollAt_ = toHostFree_ + timing_.pollPeriod;
+        if (fault == Fault::StalePolls)
+            hostBusyUntil_ = std::max(hostBusyUntil_, toHostFree_ + timing_.hostStall);
+    }
+
+    PanelDevice& device_;
+    ModemProtocol modem_;
+    FaultPlan plan_;
+    Timing timing_;
+    LinkSession session_{*this, *this};
+
+    Micros now_ = 0;
+    bool armed_ = false;
+    bool portOpen_ = false;
+    std::optional<Micros> watchdogAt_;
+    std::optional<Micros> nextPollAt_;
+    std::vector<Delivery> toModem_;
+    std::vector<Delivery> toHost_;
+    std::multiset<Micros> crossingAt_;
+    Micros toModemFree_ = 0;
+    Micros toHostFree_ = 0;
+    Micros hostBusyUntil_ = 0;
+    int hostFrames_ = 0;
+    int replies_ = 0;
+    int polls_ = 0;
+
+    QStringList log_;
+    std::vector<JobEnd> ends_;
+    std::map<int, int> carriedOut_;
+    QList<FileInfo> files_;
+};
+
+} // namespace vline

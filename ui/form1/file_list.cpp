@@ -1,0 +1,64 @@
+// The window's side of the refresh: the refresh command, and the file table and annual-plan choosers that
+// the engine's file-list reports fill.
+#include "filestore/file_type_name.h"
+#include "ui/ostrand.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+
+void TForm1::ToolButton1Click() {
+    OpenLink();
+    Post([](LinkSession& s) { s.Refresh(); });
+}
+
+void TForm1::OnFileCountReply(int count) {
+    for (QComboBox* chooser : {ComboBox2, ComboBox3}) {
+        chooser->clear();
+        chooser->clearEditText();
+    }
+    // One pass of bare row changes, not a cell at a time: a full store has 257 rows, and every cell set
+    // one by one costs the window a layout.
+    StringGrid1->setUpdatesEnabled(false);
+    StringGrid1->setRowCount(1);
+    StringGrid1->setRowCount(count + 2);
+    StringGrid1->setUpdatesEnabled(true);
+}
+
+void TForm1::OnFileInfoReply(const FileInfo& info, bool readable) {
+    const int r = info.Index + 1;
+    // Only file rows; an index beyond the count the modem reported has no row of its own.
+    if (readable && r < StringGrid1->rowCount() - 1) {
+        SetGridCell(0, r, QString::number(r));
+        SetGridCell(1, r, info.Name);
+        SetGridCell(2, r, FileTypeName(info.TypeCode));
+        SetGridCell(3, r, FileSizeText(info.Size));
+    }
+    // Item i names file i, whatever came before it: the constants select the annual plans by file index.
+    // A reply too short to read still takes its place. The choosers stay without a selection until the
+    // constants set one (a combo box selects its first item by itself).
+    for (QComboBox* chooser : {ComboBox2, ComboBox3}) {
+        const int selected = chooser->currentIndex();
+        while (chooser->count() < info.Index)
+            chooser->addItem(QString());
+        if (info.Index < chooser->count())
+            chooser->setItemText(info.Index, info.Name);
+        else
+            chooser->addItem(info.Name);
+        if (chooser->currentIndex() != selected)
+            chooser->setCurrentIndex(selected);
+    }
+}
+
+void TForm1::OnFreeSpaceReply(int freeBytes) {
+    SetGridCell(1, StringGrid1->rowCount() - 1, FreeSpaceText(freeBytes));
+}
+
+void TForm1::ResetFileGrid() {
+    StringGrid1->setRowCount(2);
+    static const QString headers[] = {QStringLiteral("№№"), QStringLiteral("Исходное местоположение файла"),
+                                      QStringLiteral("Тип файла"), QStringLiteral("Размер")};
+    for (int col = 0; col < 4; ++col) {
+        SetGridCell(col, 0, headers[col]);
+        SetGridCell(col, 1, QString());
+    }
+}

@@ -1,0 +1,28 @@
+// The window's firmware command: confirm, choose the image, read it, and hand it to the engine.
+#include "device/firmware.h"
+#include "engine/chosen_file.h"
+#include "ui/ostrand.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStatusBar>
+
+void TForm1::ToolButton4Click() {
+    if (!AskYesNo(QMessageBox::Warning,
+                  QStringLiteral("Все данные в пульте будут утеряны!\n\rПодтвердите операцию")))
+        return;
+    QFileDialog* dialog = OpenDialog2();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return;
+    OpenLink();
+    QueueFirmware(dialog->selectedFiles().constFirst());
+}
+
+void TForm1::QueueFirmware(const QString& FileName) {
+    // An unreadable file raises the error box, and nothing is queued or logged; an image of 64 KiB or more
+    // is refused unread, and the refresh and the log line follow all the same.
+    const ChosenFile file = ReadChosenFile(FileName, MaxFirmwareSize);
+    if (file.tooLarge)
+        StatusBar1->showMessage(FirmwareTooLargeText());
+    Post([file](LinkSession& s) { s.Flash(file.tooLarge ? std::nullopt : std::optional(file.contents)); });
+}

@@ -1,0 +1,69 @@
+// The stored port name, the probe of the serial ports and the settings command of the main window.
+#include "port/port_names.h"
+#include "port/port_setting.h"
+#include "ui/com_cfg.h"
+#include "ui/ostrand.h"
+
+#include <QComboBox>
+
+#include <stdexcept>
+
+void TForm1::LoadSettings() {
+    AddLog(QStringLiteral("Загрузка конфигурации..."));
+    const auto settings = OpenPortSettings();
+    // A store that cannot be read counts as one without the value.
+    if (settings->status() == QSettings::NoError && settings->contains(PortSettingKey)) {
+        const QVariant value = settings->value(PortSettingKey);
+        if (value.typeId() != QMetaType::QString)
+            throw std::runtime_error(
+                QStringLiteral("Неверный тип данных параметра \"%1\" в файле настроек %2: ожидается строка.")
+                    .arg(PortSettingKey, settings->fileName())
+                    .toStdString());
+        SettingsDialog().ComboBox1->setEditText(value.toString());
+        AddLog(QStringLiteral("  настройки порта;"));
+    }
+    AddLog(QStringLiteral("Загрузка конфигурации завершена."));
+}
+
+void TForm1::SaveSettings() {
+    AddLog(QStringLiteral("Сохранение конфигурации..."));
+    const QString name = SettingsDialog().ComboBox1->currentText();
+    const auto settings = OpenPortSettings();
+    const bool hadValue = settings->contains(PortSettingKey);
+    const QVariant previous = settings->value(PortSettingKey);
+    settings->setValue(PortSettingKey, name.isNull() ? QStringLiteral("") : name);
+    settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        // QSettings keeps an unwritten change in its cache and would hand it to the next load as if stored.
+        if (hadValue)
+            settings->setValue(PortSettingKey, previous);
+        else
+            settings->remove(PortSettingKey);
+        throw std::runtime_error(QStringLiteral("Не удалось записать настройки в файл %1.")
+                                     .arg(settings->fileName())
+                                     .toStdString());
+    }
+    AddLog(QStringLiteral("  настройки порта;"));
+    AddLog(QStringLiteral("Сохранение конфигурации завершено."));
+}
+
+void TForm1::ScanPorts() {
+    QComboBox* list = SettingsDialog().ComboBox1;
+    // Adding the first item would make it the text; the probe must leave the text as it was.
+    const QString text = list->currentText();
+    list->clear();
+    // The probe borrows the link's own port, so it runs where the port lives; the window waits for it,
+    // as the list must be complete before the dialog opens.
+    const QStringList names = ProbeCandidateNames();
+    const QStringList found = engine.Call([&names](LinkEngine& e) { return e.session().ScanPorts(names); });
+    ShowEngineReports();
+    list->addItems(found);
+    list->setEditText(text);
+}
+
+void TForm1::N5Click() {
+    ScanPorts();
+    if (SettingsDialog().exec() == QDialog::Accepted)
+        SaveSettings();
+    FormShow();
+}
