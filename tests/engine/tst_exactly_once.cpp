@@ -275,6 +275,48 @@ private slots:
         qInfo("%s: %s", j.name, qPrintable(tally.Text()));
     }
 
+    // A modem that polls on but whose every reply is lost: each job ends with the line that says so, no
+    // success, and no file command carried out twice, however long it is left to try.
+    void deafModemEndsTheJob_data() { jobs_data(); }
+    void deafModemEndsTheJob() {
+        QFETCH(int, job);
+        QFETCH(int, modem);
+        const Job& j = Jobs()[std::size_t(job)];
+        FaultPlan plan;
+        plan.onReply = [](int) { return Fault::ReplyLost; };
+        const Outcome o = Run(j, plan, modem);
+        QCOMPARE(o.end, std::optional(JobEnd::NoAnswer));
+        QVERIFY2(Judge(Run(j, {}, modem), o).isEmpty(), qPrintable(Describe(o)));
+        QVERIFY(o.log.contains(QStringLiteral("Модем не отвечает на команды!")));
+    }
+
+    // A removal queued before any file count was read, its reply lost: the check cannot tell whether the
+    // modem carried it out, so the job ends with its line, the queue is cleared and the list read again;
+    // the file went once.
+    void uncheckableRemovalEndsTheJob() {
+        PanelDevice device = PanelDevice::Demo();
+        FaultPlan plan;
+        plan.onReply = [](int n) { return n == 0 ? Fault::ReplyLost : Fault::None; };
+        VirtualLine line(device, plan);
+        line.Arm();
+        line.session().OpenLink(QStringLiteral("virtual"));
+        line.session().RemoveFile(0);
+        QVERIFY(line.RunToJobEnd(1));
+        QCOMPARE(line.ends().front(), JobEnd::StoreMismatch);
+        const QStringList log = line.log();
+        const qsizetype error =
+            log.indexOf(QStringLiteral("Число файлов в пульте не сходится с ожидаемым, операция прервана!"));
+        QVERIFY2(error >= 0, qPrintable(log.join(" | ")));
+        QVERIFY(!log.mid(0, error).contains(Done));
+        QCOMPARE(log.value(error + 1), QStringLiteral("Очередь команд очищена!"));
+        // The list is read again: its job ends, showing the store the modem now holds.
+        QVERIFY(line.RunToJobEnd(2));
+        QCOMPARE(line.ends()[1], JobEnd::Done);
+        QCOMPARE(line.carriedOut().at(TypeCode(MsgType::RemoveFile)), 1);
+        QCOMPARE(device.fileCount(), PanelDevice::Demo().fileCount() - 1);
+        QCOMPARE(line.files().size(), device.fileCount());
+    }
+
     // Many faults at once, drawn by seed: every frame has a chance of each fault.
     void sampledMultipleFaults_data() { jobs_data(); }
     void sampledMultipleFaults() {

@@ -32,9 +32,11 @@ private:
     bool PortOpen() const override { return open_; }
     bool HasPort() const override { return true; }
     void RaiseRTS() override {}
+    // Bytes that arrived before a close may still be scanned after it; an answer then fails, as it would
+    // on the closed port.
     bool WritePort(const std::uint8_t* data, int count) override {
-        check(open_ && count >= 7 && count <= 256 && data[4] + 6 == count);
-        return true;
+        check(count >= 7 && count <= 256 && data[4] + 6 == count);
+        return open_;
     }
     void RestartWatchdog() override {}
     void StopWatchdog() override {}

@@ -85,13 +85,13 @@ void TstMainWindow::startUp() {
     QFETCH(QByteArray, settings);
     QFETCH(QStringList, expected);
     QFETCH(QStringList, afterWatchdog);
-    Pty pty;
-    QVERIFY(!pty.Path().isEmpty());
+    PseudoTerminal pty;
+    QVERIFY(!pty.SlavePath().isEmpty());
     if (settings.isEmpty())
         RemoveSettings();
     else
-        WriteSettings(settings.replace("%PTY%", pty.Path().toUtf8()));
-    expected.replaceInStrings("%PTY%", pty.Path());
+        WriteSettings(settings.replace("%PTY%", pty.SlavePath().toUtf8()));
+    expected.replaceInStrings("%PTY%", pty.SlavePath());
 
     Window w;
     // Before the first show only the construction line is there, and the controls show their start state.

@@ -235,17 +235,17 @@ void TstPortSettings::probeListsThePortsThatOpen() {
     QFETCH(QString, stored);
     QFETCH(bool, firstHeldElsewhere);
     QFETCH(QStringList, found);
-    Pty first, third;
-    QVERIFY(!first.Path().isEmpty() && !third.Path().isEmpty());
+    PseudoTerminal first, third;
+    QVERIFY(!first.SlavePath().isEmpty() && !third.SlavePath().isEmpty());
     RemoveComPorts();
     const auto removePorts = qScopeGuard(RemoveComPorts);
-    QVERIFY(LinkComPort(1, first.Path()));
-    QVERIFY(LinkComPort(3, third.Path()));
+    QVERIFY(LinkComPort(1, first.SlavePath()));
+    QVERIFY(LinkComPort(3, third.SlavePath()));
     if (stored.isEmpty())
         RemoveSettings();
     else
         WriteSettings("[General]\nComPort=" + stored.toUtf8() + "\n");
-    QSerialPort otherProgram(first.Path());
+    QSerialPort otherProgram(first.SlavePath());
     if (firstHeldElsewhere)
         QVERIFY(otherProgram.open(QIODevice::ReadWrite));
 
@@ -282,10 +282,10 @@ void TstPortSettings::probeListsThePortsThatOpen() {
 // The probe borrows the link's own port: commands queued before it are still queued afterwards, the port
 // it closes is opened again by the start-up sequence, and RTS goes up with that open, not in the probe.
 void TstPortSettings::probeKeepsTheQueueAndRaisesNoRts() {
-    Pty modem;
+    PseudoTerminal modem;
     RemoveComPorts();
     const auto removePorts = qScopeGuard(RemoveComPorts);
-    QVERIFY(LinkComPort(1, modem.Path()));
+    QVERIFY(LinkComPort(1, modem.SlavePath()));
     WriteSettings("[General]\nComPort=COM1\n");
     Window w;
     w->show();
@@ -331,19 +331,19 @@ void TstPortSettings::dialogResultDecidesThePortOpened_data() {
 void TstPortSettings::dialogResultDecidesThePortOpened() {
     QFETCH(QString, button);
     QFETCH(bool, chosenOpens);
-    Pty stored, chosen;
-    WriteSettings("[General]\nComPort=" + stored.Path().toUtf8() + "\n");
+    PseudoTerminal stored, chosen;
+    WriteSettings("[General]\nComPort=" + stored.SlavePath().toUtf8() + "\n");
     Window w;
     w->show();
     w->CatchUp();
     QVERIFY(engine_access::PortOpen(w->engine));
 
     const auto answer =
-        modal::ClickButton(button, [&](QWidget*) { w.PortName()->setEditText(chosen.Path()); });
+        modal::ClickButton(button, [&](QWidget*) { w.PortName()->setEditText(chosen.SlavePath()); });
     w->N5Click();
     w->CatchUp();
     QVERIFY(answer->answered);
-    const QString opened = chosenOpens ? chosen.Path() : stored.Path();
+    const QString opened = chosenOpens ? chosen.SlavePath() : stored.SlavePath();
     QCOMPARE(w.Log().last(), QString("Порт связи открыт. (%1)").arg(opened));
     QVERIFY(engine_access::PortOpen(w->engine));
     QVERIFY(engine_access::RtsRequested(w->engine));

@@ -4,6 +4,7 @@
 
 #include "port/comm32.h"
 #include "port/port_names.h"
+#include "sim/pseudo_terminal.h"
 #include "ui/com_cfg.h"
 #include "ui/ostrand.h"
 #include "ui/ostrand_application.h"
@@ -16,10 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
 #include <memory>
-#include <stdlib.h>
-#include <unistd.h>
 
 // Texts that reached the application's error box.
 inline QStringList& ErrorBoxTexts() {
@@ -116,25 +114,4 @@ struct Window {
     QComboBox* PortName() const { return form->ComCFGForm->ComboBox1; }
     QStringList Log() const { return LogLines(*form); }
     std::unique_ptr<TForm1> form;
-};
-
-// A free pseudo-terminal: its slave path opens like a serial port.
-class Pty {
-public:
-    Pty() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
-            path_ = QString::fromLocal8Bit(::ptsname(master_));
-    }
-    ~Pty() {
-        if (master_ >= 0)
-            ::close(master_);
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-    const QString& Path() const { return path_; }
-
-private:
-    int master_ = -1;
-    QString path_;
 };
