@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -246,6 +247,12 @@ int main(int argc, char** argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     const QString simProgram = FindSim(argv[0]);
+    std::unique_ptr<ProcessorsAwake> awake;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--awake") == 0)
+            awake = std::make_unique<ProcessorsAwake>();
+    if (awake && !awake->held())
+        Fail(QStringLiteral("--awake needs to write /dev/cpu_dma_latency (root)"));
 
     TApplication app(argc, argv);
     TApplication::setApplicationName(QStringLiteral("ostrand"));
@@ -317,8 +324,8 @@ int main(int argc, char** argv) {
     const JobFigures floors[] = {Floor(simProgram, false), Floor(simProgram, true)};
 
     std::printf("ostrand end-to-end (modem-sim on a pseudo-terminal; line 1,000,000 baud 8O1 = %.0f us/byte; "
-                "platform %s)\n\n",
-                MicrosPerByte, qgetenv("QT_QPA_PLATFORM").constData());
+                "platform %s; processors %s)\n\n",
+                MicrosPerByte, qgetenv("QT_QPA_PLATFORM").constData(), awake ? "held awake" : "free to idle");
     std::printf("%-20s %-6s %-5s %5s %5s %5s %7s %6s %8s %8s %8s %5s %5s %6s %7s %6s %6s %6s %7s %7s\n",
                 "job", "window", "line", "polls", "cmds", "queued", "out B", "in B", "bound ms", "wall ms",
                 "act ms", "p50", "p99", "max", "sum t ms", "ratio", "act/b", "cpu/c", "stall ms", "late ms");

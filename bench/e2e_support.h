@@ -16,7 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -132,6 +135,31 @@ struct JobFigures {
         if (bytesOut == 0 || bytesIn == 0)
             Fail(QStringLiteral("modem-sim reported no bytes for ") + name);
     }
+};
+
+// Keeps the processors out of their idle states for as long as it lives (PM QoS, /dev/cpu_dma_latency,
+// root only). A virtual machine's processor that halts when idle takes 50-100 us to wake, more than the
+// whole answer costs: with it held awake, the figures show the program rather than the wake-up.
+class ProcessorsAwake {
+public:
+    ProcessorsAwake() {
+        fd_ = ::open("/dev/cpu_dma_latency", O_WRONLY);
+        const std::int32_t zero = 0;
+        if (fd_ >= 0 && ::write(fd_, &zero, sizeof zero) != sizeof zero) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~ProcessorsAwake() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ProcessorsAwake(const ProcessorsAwake&) = delete;
+    ProcessorsAwake& operator=(const ProcessorsAwake&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
 };
 
 // The GUI thread's longest stall: a precise 1-ms timer on it notes the longest gap between its ticks.

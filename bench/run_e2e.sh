@@ -1,11 +1,13 @@
 #!/bin/sh
 # Builds and runs the end-to-end benchmark several times on a virtual X display, the window shown as users
 # see it, and prints the spread of its key figures.
-# Usage: bench/run_e2e.sh [runs] [build dir]   (defaults: 3 runs, build-bench, configured as Release)
+# Usage: bench/run_e2e.sh [runs] [build dir] [--awake]   (defaults: 3 runs, build-bench, Release)
+# --awake holds the processors out of their idle states during the runs (root; see bench_e2e.cpp).
 set -eu
 
 runs=${1:-3}
 build=${2:-build-bench}
+awake=${3:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
@@ -18,9 +20,9 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 i=1
 while [ "$i" -le "$runs" ]; do
-    xvfb-run -a -s "-screen 0 1024x768x24" "$build/bench/bench_e2e" >"$out/run$i.txt" 2>/dev/null
+    xvfb-run -a -s "-screen 0 1024x768x24" "$build/bench/bench_e2e" $awake >"$out/run$i.txt" 2>/dev/null
     echo "== run $i (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
-    sed -n '/^job/,/^$/p;/^memory/p' "$out/run$i.txt"
+    sed -n '/^job/,/^$/p;/^memory/p;/^goals/,$p' "$out/run$i.txt"
     i=$((i + 1))
 done
 

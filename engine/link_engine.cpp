@@ -26,11 +26,11 @@ void LinkEngine::Start() {
     port_->EventChar = 0;
     port_->OnReceiveData = [this](const std::uint8_t* Buffer, std::uint16_t BufferLength) {
         session_.ReceiveData(Buffer, BufferLength);
-        FlushReports();
+        ScheduleReports();
     };
     port_->OnDeviceLost = [this] {
         session_.OnDeviceLost();
-        FlushReports();
+        ScheduleReports();
     };
     // Should the port object ever go away, OpenLink asks for a restart instead of touching it.
     connect(port_, &QObject::destroyed, this, [this] { port_ = nullptr; });
@@ -41,8 +41,13 @@ void LinkEngine::Start() {
     watchdog_->setInterval(WatchdogMs);
     connect(watchdog_, &QTimer::timeout, this, [this] {
         session_.Timer1Timer();
-        FlushReports();
+        ScheduleReports();
     });
+
+    reportTimer_ = new QTimer(this);
+    reportTimer_->setSingleShot(true);
+    reportTimer_->setInterval(ReportEveryMs);
+    connect(reportTimer_, &QTimer::timeout, this, &LinkEngine::FlushReports);
     watchdog_->start();
 }
 
@@ -52,6 +57,9 @@ void LinkEngine::Stop(QThread* owner) {
     // The port goes before the session it delivers to; it closes on the thread that opened it.
     delete port_;
     port_ = nullptr;
+    FlushReports();
+    delete reportTimer_;
+    reportTimer_ = nullptr;
     moveToThread(owner);
 }
 
@@ -94,7 +102,7 @@ void LinkEngine::StopWatchdog() {
 bool LinkEngine::event(QEvent* event) {
     if (!CrossThreadEvent<LinkEngine>::Run(*this, event))
         return QObject::event(event);
-    FlushReports();
+    ScheduleReports();
     return true;
 }
 
@@ -103,7 +111,14 @@ void LinkEngine::Report(std::function<void(EngineReports&)> report) {
         pending_.push_back(std::move(report));
 }
 
+void LinkEngine::ScheduleReports() {
+    if (!pending_.empty() && reportTimer_ && !reportTimer_->isActive())
+        reportTimer_->start();
+}
+
 void LinkEngine::FlushReports() {
+    if (reportTimer_)
+        reportTimer_->stop();
     if (pending_.empty())
         return;
     std::vector<std::function<void(EngineReports&)>> batch;

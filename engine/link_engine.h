@@ -16,6 +16,9 @@ class LinkEngine final : public QObject, private SessionHost, private SessionEve
     Q_OBJECT
 public:
     static constexpr int WatchdogMs = 10000;
+    // Reports cross to the front end at most this often: waking the front end's thread for every reply
+    // would have it compete with the link for the processors thousands of times a second.
+    static constexpr int ReportEveryMs = 10;
 
     // Reports go to `reports` (which lives on the front end's thread); none are kept without one.
     explicit LinkEngine(EngineReports* reports = nullptr);
@@ -32,9 +35,9 @@ public:
     TComm32* port() { return port_; }
     QTimer* watchdog() { return watchdog_; }
 
-    // Reports wait until the event that caused them has been handled (for a received chunk: until the
-    // poll in it has been answered), then cross together; the engine sends them on after every event.
-    // Work that lets another thread go on before its event ends sends them first.
+    // Reports are gathered and cross together, ReportEveryMs after the first of them, and never before
+    // the poll that came with them has been answered. Work that lets another thread go on (a Call) sends
+    // them at once.
     void FlushReports();
 
 protected:
@@ -62,11 +65,14 @@ private:
     void StatusText(const QString& text) override;
     void JobEnded(JobEnd end) override;
     void Report(std::function<void(EngineReports&)> report);
+    // After each event: reports gathered by it go out with the next batch.
+    void ScheduleReports();
 
     EngineReports* reports_;
     std::vector<std::function<void(EngineReports&)>> pending_;
     LinkSession session_{*this, *this};
-    TComm32* port_ = nullptr;    // child, made on the engine's thread
-    QTimer* watchdog_ = nullptr; // child, made on the engine's thread
+    TComm32* port_ = nullptr;       // child, made on the engine's thread
+    QTimer* watchdog_ = nullptr;    // child, made on the engine's thread
+    QTimer* reportTimer_ = nullptr; // child, made on the engine's thread
     QElapsedTimer clock_;
 };

@@ -28,6 +28,7 @@ void LinkSession::OnFileCountReply(ReplyPayload payload) {
 }
 
 void LinkSession::RequestFileInfos(int N) {
+    const CommandQueue::PushRun run(queue_);
     for (int i = 0; i < N; ++i) {
         const auto index = static_cast<std::uint8_t>(i);
         PushCommand(TypeCode(MsgType::GetFileInfo), &index, 2);

@@ -20,6 +20,7 @@ void LinkSession::QueueFirmware(const QByteArray& image) {
         return;
     }
     // Write every block, then send the same blocks again for the modem to compare.
+    const CommandQueue::PushRun run(queue_);
     for (MsgType pass : {MsgType::WriteProgram, MsgType::VerifyProgram})
         for (const ProgramBlock& block : *blocks)
             PushCommand(TypeCode(pass), block.data(), ProgramBlockLength);
@@ -47,6 +48,7 @@ void LinkSession::QueueFileUpload(const QString& FileName, const QByteArray& con
         events_.JobEnded(JobEnd::Refused);
         return;
     }
+    const CommandQueue::PushRun run(queue_);
     for (const QueuedCommand& command : upload.Commands)
         PushCommand(command.Type, command.Payload, command.Length);
 }

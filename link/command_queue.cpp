@@ -21,10 +21,23 @@ bool CommandQueue::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std:
     cmd.Type = Type;
     if (Length > 1)
         std::memcpy(cmd.Payload, Data, Length - 1u);
+    if (pushRuns_ > 0) {
+        pushedInRun_ = true;
+        return true;
+    }
     const int count = size();
     log_.SetQueueMaximum(count);
     log_.SetQueuePosition(count);
     return true;
+}
+
+void CommandQueue::EndPushRun() {
+    if (--pushRuns_ > 0 || !pushedInRun_)
+        return;
+    pushedInRun_ = false;
+    const int count = size();
+    log_.SetQueueMaximum(count);
+    log_.SetQueuePosition(count);
 }
 
 void CommandQueue::CompleteHeadCommand() {

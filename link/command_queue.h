@@ -47,6 +47,20 @@ public:
     // it names the present head (or the next command pushed onto an empty queue).
     std::uint64_t headSeq() const { return departed_; }
 
+    // A run of pushes made in one go (a firmware job's 4,097 commands, a file list's 257): the indicator
+    // is told the run's end once, when the last run closes. Nothing is painted between the pushes of a
+    // run, so nobody could see the steps; telling each of them costs the poll that waits behind the run.
+    class PushRun {
+    public:
+        explicit PushRun(CommandQueue& queue) : queue_(queue) { ++queue_.pushRuns_; }
+        ~PushRun() { queue_.EndPushRun(); }
+        PushRun(const PushRun&) = delete;
+        PushRun& operator=(const PushRun&) = delete;
+
+    private:
+        CommandQueue& queue_;
+    };
+
     // Room for the longest job up front (the program's queue does this once): growing by doubling while a
     // firmware job is queued touches twice the memory and keeps the modem's first Poll waiting. Untouched
     // room costs no memory.
@@ -56,8 +70,12 @@ private:
     // A firmware job: two passes of 2048 blocks, then a refresh of a full store of 255 files.
     static constexpr std::size_t LongestJob = 2 * 2048 + 1 + 255 + 2;
 
+    void EndPushRun();
+
     LinkLog& log_;
     LinkPort& port_;
+    int pushRuns_ = 0;         // open push runs
+    bool pushedInRun_ = false; // a push since the outermost run opened
     // Retiring only advances head_, so a 4097-command firmware job never moves the queue per reply;
     // the retired front is dropped in bulk when the queue empties or when it outweighs the rest.
     std::vector<QueuedCommand> items_;

@@ -29,6 +29,35 @@ private slots:
         QCOMPARE(f.rec.closeCount, 1);
     }
 
+    // Pushes made in one go tell the indicator once, at the end of the outermost run: the bar ends full
+    // with the run's last count, as if each push had been shown.
+    void pushRunTellsTheIndicatorOnce() {
+        LinkFixture f;
+        int told = 0;
+        f.push(0x10);
+        const int maximumBefore = f.rec.barMaximum;
+        {
+            const CommandQueue::PushRun outer(f.queue);
+            {
+                const CommandQueue::PushRun inner(f.queue);
+                f.push(0x11, QByteArray(1, '\0'));
+                f.push(0x11, QByteArray(1, '\1'));
+            }
+            QCOMPARE(f.rec.barMaximum, maximumBefore); // an inner run's end tells nothing yet
+            f.push(0x12);
+            told = f.rec.barMaximum;
+        }
+        QCOMPARE(told, maximumBefore);
+        QCOMPARE(f.rec.barMaximum, 4);
+        QCOMPARE(f.rec.barPosition, 4);
+        QCOMPARE(f.queue.size(), 4);
+        {
+            const CommandQueue::PushRun empty(f.queue); // a run without a push tells nothing
+            f.rec.barMaximum = -1;
+        }
+        QCOMPARE(f.rec.barMaximum, -1);
+    }
+
     void retiringKeepsOrder() {
         LinkFixture f;
         for (int i = 0; i < 5; ++i)
