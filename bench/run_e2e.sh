@@ -22,7 +22,7 @@ i=1
 while [ "$i" -le "$runs" ]; do
     xvfb-run -a -s "-screen 0 1024x768x24" "$build/bench/bench_e2e" $awake >"$out/run$i.txt" 2>/dev/null
     echo "== run $i (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
-    sed -n '/^job/,/^$/p;/^memory/p;/^goals/,$p' "$out/run$i.txt"
+    sed -n '/^job/,/^$/p;/^line counters/,/^$/p;/^memory/p;/^goals/,$p' "$out/run$i.txt"
     i=$((i + 1))
 done
 
