@@ -18,6 +18,11 @@ bool DeliveryGuard::OnPoll(std::int64_t nowMs) {
         ++counters_.stalePolls; // an older poll of the same chunk
     pollPending_ = true;
     pollHead_ = queue_.empty() ? std::nullopt : std::optional(queue_.headSeq());
+    if (linkReopened_) {
+        // Time with the port closed (the settings probe keeps the queue) is no time left unanswered.
+        linkReopened_ = false;
+        firstSentMs_ = nowMs;
+    }
     return HeadSent() && nowMs - firstSentMs_ >= UnansweredMs;
 }
 
@@ -88,6 +93,7 @@ void DeliveryGuard::Reset() {
     pollHead_.reset();
     outstanding_ = 0;
     quietChunks_ = 0;
+    linkReopened_ = true;
 }
 
 DeliveryGuard::Verdict DeliveryGuard::CheckResult(int count) {

@@ -28,7 +28,7 @@ public:
     // The chunk is scanned: answers its newest poll when nothing may still be in flight.
     void EndOfChunk(std::int64_t nowMs);
     // The port was closed: nothing is in flight any more. What was sent stays known, so a head that went
-    // out before is not sent blindly again after a reopen.
+    // out before is not sent blindly again after a reopen; its unanswered time starts again then.
     void Reset();
 
     // The present head has gone out at least once (a reply may retire it).
@@ -67,6 +67,7 @@ private:
     int quietChunks_ = 0; // chunks ending in a poll since the last frame sent or reply received
     std::optional<std::uint64_t> sentSeq_;    // the head that went out last
     std::int64_t firstSentMs_ = 0;            // when that head first went out
+    bool linkReopened_ = false;               // the port closed since: that head's time starts again
     std::optional<std::uint64_t> checkSeq_;   // the head a check is in flight for
     std::optional<int> checkBaseline_;        // the file count before that head's command
     int checkCopies_ = 0;                     // checks sent for that head

@@ -190,6 +190,21 @@ private slots:
         f.poll();
         QCOMPARE(f.rec.calls, QStringList{"OnHeadUnanswered"});
         QCOMPARE(f.rec.watchdogRestarts, restarts);
+
+        // Time with the port closed does not count: the settings probe keeps the queue, and the head's
+        // 10 s start again with the first poll after the reopen.
+        Linked g;
+        g.push(0x12);
+        g.poll();
+        g.dispatcher.guard().Reset();
+        g.rec.nowMs = 60000;
+        g.poll();
+        g.rec.nowMs = 69999;
+        g.poll();
+        QVERIFY(g.rec.calls.isEmpty());
+        g.rec.nowMs = 70000;
+        g.poll();
+        QCOMPARE(g.rec.calls, QStringList{"OnHeadUnanswered"});
     }
 };
 
