@@ -2,6 +2,7 @@
 #include "cli/constants_change.h"
 
 #include "cli/cli_arguments.h"
+#include "cli/panel_snapshot.h"
 #include "link/text_1251.h"
 
 #include <QJsonValue>
@@ -62,10 +63,6 @@ int PlanIndex(const char* key, const std::optional<int>& number, int fileCount) 
                              .arg(*number)
                              .arg(fileCount));
     return *number - 1;
-}
-
-QJsonValue PlanJson(const std::optional<int>& number) {
-    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
 }
 
 } // namespace
@@ -130,8 +127,8 @@ QJsonObject ChangedJson(const ConstantsChange& change) {
     if (change.daylight)
         o.insert(QStringLiteral("daylight"), *change.daylight);
     if (change.plan1)
-        o.insert(QStringLiteral("plan1"), PlanJson(*change.plan1));
+        o.insert(QStringLiteral("plan1"), NumberOrNull(*change.plan1));
     if (change.plan2)
-        o.insert(QStringLiteral("plan2"), PlanJson(*change.plan2));
+        o.insert(QStringLiteral("plan2"), NumberOrNull(*change.plan2));
     return o;
 }

@@ -66,21 +66,8 @@ Outcome OutcomeOf(JobEnd end) {
 }
 
 QString JobEndText(JobEnd end) {
-    switch (end) {
-    case JobEnd::Done:
+    if (end == JobEnd::Done)
         return {};
-    case JobEnd::VerifyFailed:
-        return QStringLiteral("Ошибка верификации записанных данных!");
-    case JobEnd::ModemSilent:
-        return QStringLiteral("Модем не подключен!");
-    case JobEnd::NoAnswer:
-        return QStringLiteral("Модем не отвечает на команды!");
-    case JobEnd::StoreMismatch:
-        return QStringLiteral("Число файлов в пульте не сходится с ожидаемым, операция прервана!");
-    case JobEnd::Abandoned:
-        return QStringLiteral("Очередь команд очищена!");
-    case JobEnd::Refused:
-        return QStringLiteral("операция отклонена");
-    }
-    return {};
+    const QString line = JobEndLine(end);
+    return line.isEmpty() ? QStringLiteral("операция отклонена") : line;
 }

@@ -9,22 +9,16 @@
 
 namespace {
 
-QJsonValue OrNull(const std::optional<int>& v) {
-    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
-}
-
 QString DaylightText(int value) {
-    switch (value) {
-    case 0:
-        return QStringLiteral("Нет");
-    case 1:
-        return QStringLiteral("Есть (стандартный)");
-    default:
-        return QString::number(value);
-    }
+    const QStringList names = DaylightSavingNames();
+    return value >= 0 && value < names.size() ? names[value] : QString::number(value);
 }
 
 } // namespace
+
+QJsonValue NumberOrNull(const std::optional<int>& number) {
+    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
+}
 
 void PanelSnapshot::FileCountRead(int count) {
     // A new list: every file holds its place until its own reply names it.
@@ -63,7 +57,7 @@ void PanelSnapshot::AddJson(QJsonObject& out) const {
         files.append(o);
     }
     out.insert(QStringLiteral("files"), files);
-    out.insert(QStringLiteral("free"), OrNull(free_));
+    out.insert(QStringLiteral("free"), NumberOrNull(free_));
     out.insert(QStringLiteral("constants"), constants_ ? QJsonValue(ConstantsJson()) : QJsonValue::Null);
 }
 
@@ -76,8 +70,8 @@ QJsonObject PanelSnapshot::ConstantsJson() const {
         {QStringLiteral("correction"), c.Correction},
         {QStringLiteral("tz_offset"), c.TimeZoneOffset},
         {QStringLiteral("daylight"), c.DaylightSaving},
-        {QStringLiteral("plan1"), OrNull(PlanNumber(c.Plan1))},
-        {QStringLiteral("plan2"), OrNull(PlanNumber(c.Plan2))},
+        {QStringLiteral("plan1"), NumberOrNull(PlanNumber(c.Plan1))},
+        {QStringLiteral("plan2"), NumberOrNull(PlanNumber(c.Plan2))},
     };
 }
 

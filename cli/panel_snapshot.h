@@ -6,10 +6,14 @@
 #include "filestore/file_list.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+// A number in the JSON results, or null where there is none.
+QJsonValue NumberOrNull(const std::optional<int>& number);
 
 struct StoredFile {
     FileInfo info;

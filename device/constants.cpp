@@ -19,6 +19,10 @@ constexpr std::size_t Plan2At = 29;
 
 } // namespace
 
+QStringList DaylightSavingNames() {
+    return {QStringLiteral("Нет"), QStringLiteral("Есть (стандартный)")};
+}
+
 void PrepareConstantsRequest(ConstantsPayload& buffer) {
     // The header alone: address 0, count 27; the constants bytes stay as the buffer holds them.
     WriteBlockPayload(buffer.data(), 0, ConstantsBlockSize, {});

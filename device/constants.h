@@ -5,6 +5,7 @@
 #include "link/reply_payload.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -17,6 +18,10 @@ inline constexpr int ConstantsPayloadSize = 3 + ConstantsBlockSize;
 inline constexpr std::uint8_t ConstantsLength = 1 + ConstantsPayloadSize; // the frame's Length
 inline constexpr int ConstantsIdentifierMax = 20;
 using ConstantsPayload = std::array<std::uint8_t, ConstantsPayloadSize>;
+
+// The daylight-saving modes in the order of their codes (the chooser's item indexes): "Нет", "Есть
+// (стандартный)".
+QStringList DaylightSavingNames();
 
 // The constants panel's values; item indexes are -1 for a chooser without a selection.
 struct ConstantsValues {

@@ -106,11 +106,6 @@ bool LinkEngine::event(QEvent* event) {
     return true;
 }
 
-void LinkEngine::Report(std::function<void(EngineReports&)> report) {
-    if (reports_)
-        pending_.push_back(std::move(report));
-}
-
 void LinkEngine::ScheduleReports() {
     if (!pending_.empty() && reportTimer_ && !reportTimer_->isActive())
         reportTimer_->start();
@@ -127,40 +122,4 @@ void LinkEngine::FlushReports() {
         for (const auto& report : batch)
             report(r);
     });
-}
-
-void LinkEngine::AddLog(const QString& text) {
-    Report([text](EngineReports& r) { emit r.logLine(text); });
-}
-
-void LinkEngine::SetQueueMaximum(int maximum) {
-    Report([maximum](EngineReports& r) { emit r.queueMaximum(maximum); });
-}
-
-void LinkEngine::SetQueuePosition(int position) {
-    Report([position](EngineReports& r) { emit r.queuePosition(position); });
-}
-
-void LinkEngine::FileCountRead(int count) {
-    Report([count](EngineReports& r) { emit r.fileCountRead(count); });
-}
-
-void LinkEngine::FileInfoRead(const FileInfo& info, bool readable) {
-    Report([info, readable](EngineReports& r) { emit r.fileInfoRead(info, readable); });
-}
-
-void LinkEngine::FreeSpaceRead(int bytes) {
-    Report([bytes](EngineReports& r) { emit r.freeSpaceRead(bytes); });
-}
-
-void LinkEngine::ConstantsRead(const ConstantsValues& values) {
-    Report([values](EngineReports& r) { emit r.constantsRead(values); });
-}
-
-void LinkEngine::StatusText(const QString& text) {
-    Report([text](EngineReports& r) { emit r.statusText(text); });
-}
-
-void LinkEngine::JobEnded(JobEnd end) {
-    Report([end](EngineReports& r) { emit r.jobEnded(end); });
 }

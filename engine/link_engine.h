@@ -54,17 +54,26 @@ private:
     void RestartWatchdog() override;
     void StopWatchdog() override;
     std::int64_t NowMs() const override { return clock_.elapsed(); }
-    // SessionEvents: each one crosses to the reports object's thread.
-    void AddLog(const QString& text) override;
-    void SetQueueMaximum(int maximum) override;
-    void SetQueuePosition(int position) override;
-    void FileCountRead(int count) override;
-    void FileInfoRead(const FileInfo& info, bool readable) override;
-    void FreeSpaceRead(int bytes) override;
-    void ConstantsRead(const ConstantsValues& values) override;
-    void StatusText(const QString& text) override;
-    void JobEnded(JobEnd end) override;
-    void Report(std::function<void(EngineReports&)> report);
+    // SessionEvents: each one becomes the reports object's signal of the same meaning, on its thread.
+    void AddLog(const QString& text) override { Report(&EngineReports::logLine, text); }
+    void SetQueueMaximum(int maximum) override { Report(&EngineReports::queueMaximum, maximum); }
+    void SetQueuePosition(int position) override { Report(&EngineReports::queuePosition, position); }
+    void FileCountRead(int count) override { Report(&EngineReports::fileCountRead, count); }
+    void FileInfoRead(const FileInfo& info, bool readable) override {
+        Report(&EngineReports::fileInfoRead, info, readable);
+    }
+    void FreeSpaceRead(int bytes) override { Report(&EngineReports::freeSpaceRead, bytes); }
+    void ConstantsRead(const ConstantsValues& values) override {
+        Report(&EngineReports::constantsRead, values);
+    }
+    void StatusText(const QString& text) override { Report(&EngineReports::statusText, text); }
+    void JobEnded(JobEnd end) override { Report(&EngineReports::jobEnded, end); }
+    // Keeps a copy of the values; the signal is emitted with them when the batch arrives.
+    template <typename... Params, typename... Values>
+    void Report(void (EngineReports::*signal)(Params...), const Values&... values) {
+        if (reports_)
+            pending_.push_back([signal, values...](EngineReports& r) { (r.*signal)(values...); });
+    }
     // After each event: reports gathered by it go out with the next batch.
     void ScheduleReports();
 

@@ -2,6 +2,26 @@
 // path, and the port probe that borrows the link's own port.
 #include "engine/link_session.h"
 
+QString JobEndLine(JobEnd end) {
+    switch (end) {
+    case JobEnd::Done:
+        return CommandQueue::DoneText();
+    case JobEnd::VerifyFailed:
+        return QStringLiteral("Ошибка верификации записанных данных!");
+    case JobEnd::ModemSilent:
+        return QStringLiteral("Модем не подключен!");
+    case JobEnd::NoAnswer:
+        return QStringLiteral("Модем не отвечает на команды!");
+    case JobEnd::StoreMismatch:
+        return QStringLiteral("Число файлов в пульте не сходится с ожидаемым, операция прервана!");
+    case JobEnd::Abandoned:
+        return CommandQueue::ClearedText();
+    case JobEnd::Refused:
+        break;
+    }
+    return {};
+}
+
 LinkSession::LinkSession(SessionHost& host, SessionEvents& events) : host_(host), events_(events) {
     queue_.ReserveForLongestJob();
 }
@@ -53,11 +73,14 @@ void LinkSession::DispatchFrame(const std::uint8_t* frame) {
 }
 
 void LinkSession::Timer1Timer() {
-    AddLog(QStringLiteral("Модем не подключен!"));
+    EndLink(JobEnd::ModemSilent);
+}
+
+void LinkSession::EndLink(JobEnd end) {
+    AddLog(JobEndLine(end));
     CloseLink();
-    // Stays off until the next successful open or the next Poll.
     host_.StopWatchdog();
-    events_.JobEnded(JobEnd::ModemSilent);
+    events_.JobEnded(end);
 }
 
 void LinkSession::OnDeviceLost() {
@@ -66,14 +89,12 @@ void LinkSession::OnDeviceLost() {
 }
 
 void LinkSession::OnHeadUnanswered() {
-    AddLog(QStringLiteral("Модем не отвечает на команды!"));
-    CloseLink();
-    host_.StopWatchdog();
-    events_.JobEnded(JobEnd::NoAnswer);
+    // The modem is there and polls, so not "Модем не подключен!", but the link ends the same way.
+    EndLink(JobEnd::NoAnswer);
 }
 
 void LinkSession::OnStoreMismatch() {
-    AddLog(QStringLiteral("Число файлов в пульте не сходится с ожидаемым, операция прервана!"));
+    AddLog(JobEndLine(JobEnd::StoreMismatch));
     queue_.ClearQueue();
     events_.JobEnded(JobEnd::StoreMismatch);
     // What the store now holds is shown by a fresh list.

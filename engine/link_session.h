@@ -50,6 +50,9 @@ enum class JobEnd {
     Refused,       // the command's file was refused (too large, ...): nothing was queued
 };
 
+// The log line a job that ends so ends with; empty for a refusal, whose reason went to the status bar.
+QString JobEndLine(JobEnd end);
+
 // What the session reports, in the order it happens.
 class SessionEvents {
 public:
@@ -151,6 +154,9 @@ private:
     void QueueFileUpload(const QString& FileName, const QByteArray& contents, bool tooLarge);
     // The port is closed: ends whatever the guard thought was in flight.
     void PortClosed();
+    // The modem is gone or does not answer: the job's line, the link closed, the watchdog off until the
+    // next successful open or the next Poll.
+    void EndLink(JobEnd end);
 
     SessionHost& host_;
     SessionEvents& events_;

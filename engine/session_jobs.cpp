@@ -29,7 +29,7 @@ void LinkSession::QueueFirmware(const QByteArray& image) {
 void LinkSession::OnVerifyReply(ReplyPayload payload) {
     if (!IsVerifyFailure(payload))
         return;
-    AddLog(QStringLiteral("Ошибка верификации записанных данных!"));
+    AddLog(JobEndLine(JobEnd::VerifyFailed));
     ClearQueue();
     events_.JobEnded(JobEnd::VerifyFailed);
 }

@@ -50,7 +50,7 @@ void CommandQueue::CompleteHeadCommand() {
     if (empty()) {
         items_.clear();
         head_ = 0;
-        log_.AddLog(QStringLiteral("Операция успешно завершена."));
+        log_.AddLog(DoneText());
         port_.JobCompleted();
     }
     log_.SetQueuePosition(size());
@@ -62,7 +62,7 @@ bool CommandQueue::ClearQueue() {
         departed_ += static_cast<std::uint64_t>(size());
         items_.clear();
         head_ = 0;
-        log_.AddLog(QStringLiteral("Очередь команд очищена!"));
+        log_.AddLog(ClearedText());
     }
     log_.SetQueuePosition(0);
     return dropped;

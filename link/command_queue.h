@@ -1,6 +1,8 @@
 // The single first-in-first-out queue of commands waiting for the modem's polls, and its indicator.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +28,10 @@ public:
     CommandQueue(LinkLog& log, LinkPort& port) : log_(log), port_(port) {}
     CommandQueue(const CommandQueue&) = delete;
     CommandQueue& operator=(const CommandQueue&) = delete;
+
+    // The lines the queue logs when a job ends: its last command answered, or its commands dropped.
+    static QString DoneText() { return QStringLiteral("Операция успешно завершена."); }
+    static QString ClearedText() { return QStringLiteral("Очередь команд очищена!"); }
 
     // Appends a copy of the command and fills the bar. A Length of 0 or above 250 cannot be framed as a
     // command: it is refused with a log line and nothing is queued; returns false then.

@@ -261,7 +261,7 @@ void TForm1::CreateConstantsPanel(QWidget* client) {
 
     Label2 = MakeLabel(GroupBox1, 8, 88, QStringLiteral("Переход на летнее время:"));
     ComboBox1 = MakeCombo(GroupBox1, 176, 86, 195);
-    ComboBox1->addItems({QStringLiteral("Нет"), QStringLiteral("Есть (стандартный)")});
+    ComboBox1->addItems(DaylightSavingNames());
     ComboBox1->setCurrentIndex(0);
 
     Label5 = MakeLabel(GroupBox1, 8, 112, QStringLiteral("Годовой план 1:"));
