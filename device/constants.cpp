@@ -3,6 +3,7 @@
 
 #include "link/text_1251.h"
 #include "link/wire_bytes.h"
+#include "texts/user_texts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +21,7 @@ constexpr std::size_t Plan2At = 29;
 } // namespace
 
 QStringList DaylightSavingNames() {
-    return {QStringLiteral("Нет"), QStringLiteral("Есть (стандартный)")};
+    return Texts::DaylightSavingNames();
 }
 
 void PrepareConstantsRequest(ConstantsPayload& buffer) {

@@ -2,12 +2,13 @@
 #include "device/firmware.h"
 
 #include "link/wire_bytes.h"
+#include "texts/user_texts.h"
 
 #include <algorithm>
 #include <cstring>
 
 QString FirmwareTooLargeText() {
-    return QStringLiteral("Файл слишком большой!");
+    return Texts::FirmwareTooLarge();
 }
 
 std::optional<std::vector<ProgramBlock>> BuildProgramBlocks(const QByteArray& image) {

@@ -1,6 +1,8 @@
 // Bounded reading of chosen files, with the error texts of the application's error box.
 #include "engine/chosen_file.h"
 
+#include "texts/user_texts.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,8 +12,8 @@
 
 namespace {
 
-[[noreturn]] void Fail(const QString& what, const QString& path, const QString& reason) {
-    throw ChosenFileError(QStringLiteral("%1 \"%2\". %3").arg(what, path, reason));
+[[noreturn]] void Fail(const QString& text) {
+    throw ChosenFileError(text);
 }
 
 bool IsRegularFile(const QString& path, int handle) {
@@ -29,18 +31,17 @@ bool IsRegularFile(const QString& path, int handle) {
 } // namespace
 
 ChosenFile ReadChosenFile(const QString& path, qint64 limit) {
-    const QString cannotOpen = QStringLiteral("Не удается открыть файл");
     const QFileInfo info(path);
     if (info.isDir())
-        Fail(cannotOpen, path, QStringLiteral("Это каталог."));
+        Fail(Texts::CannotOpenFile(path, Texts::IsDirectory()));
     // A pipe would block the open until someone writes to it, and a device never ends.
     if (info.exists() && !IsRegularFile(path, -1))
-        Fail(cannotOpen, path, QStringLiteral("Это не обычный файл."));
+        Fail(Texts::CannotOpenFile(path, Texts::NotRegularFile()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        Fail(cannotOpen, path, file.errorString());
+        Fail(Texts::CannotOpenFile(path, file.errorString()));
     if (!IsRegularFile(path, file.handle()))
-        Fail(cannotOpen, path, QStringLiteral("Это не обычный файл."));
+        Fail(Texts::CannotOpenFile(path, Texts::NotRegularFile()));
 
     ChosenFile chosen;
     if (file.size() > limit) {
@@ -50,7 +51,7 @@ ChosenFile ReadChosenFile(const QString& path, qint64 limit) {
     // One byte beyond the limit shows a file that grew since its size was read.
     chosen.contents = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
-        Fail(QStringLiteral("Не удается прочитать файл"), path, file.errorString());
+        Fail(Texts::CannotReadFile(path, file.errorString()));
     if (chosen.contents.size() > limit) {
         chosen.contents.clear();
         chosen.tooLarge = true;

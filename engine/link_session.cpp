@@ -1,21 +1,22 @@
 // Link control: the port opened on demand, closed when a job ends or the modem falls silent, the receive
 // path, and the port probe that borrows the link's own port.
 #include "engine/link_session.h"
+#include "texts/user_texts.h"
 
 QString JobEndLine(JobEnd end) {
     switch (end) {
     case JobEnd::Done:
-        return CommandQueue::DoneText();
+        return Texts::Done();
     case JobEnd::VerifyFailed:
-        return QStringLiteral("Ошибка верификации записанных данных!");
+        return Texts::VerifyFailed();
     case JobEnd::ModemSilent:
-        return QStringLiteral("Модем не подключен!");
+        return Texts::ModemSilent();
     case JobEnd::NoAnswer:
-        return QStringLiteral("Модем не отвечает на команды!");
+        return Texts::NoAnswer();
     case JobEnd::StoreMismatch:
-        return QStringLiteral("Число файлов в пульте не сходится с ожидаемым, операция прервана!");
+        return Texts::StoreMismatch();
     case JobEnd::Abandoned:
-        return CommandQueue::ClearedText();
+        return Texts::QueueCleared();
     case JobEnd::Refused:
         break;
     }
@@ -29,31 +30,31 @@ LinkSession::LinkSession(SessionHost& host, SessionEvents& events) : host_(host)
 bool LinkSession::OpenLink(const QString& portName) {
     portName_ = portName;
     if (!host_.HasPort()) {
-        AddLog(QStringLiteral("Необходим перезапуск программы!"));
+        AddLog(Texts::RestartNeeded());
         return false;
     }
     if (host_.PortOpen()) {
         host_.RestartWatchdog();
         return true;
     }
-    AddLog(QStringLiteral("Открытие портa связи:"));
+    AddLog(Texts::OpeningPort());
     if (!host_.OpenPort(portName)) {
         // The cause is not shown; the watchdog is left as it was.
-        AddLog(QStringLiteral("Порт связи не может быть открыт."));
+        AddLog(Texts::PortCannotOpen());
         return false;
     }
     host_.RaiseRTS();
-    AddLog(QStringLiteral("Порт связи открыт. (") + portName + QLatin1Char(')'));
+    AddLog(Texts::PortOpened(portName));
     host_.RestartWatchdog();
     return true;
 }
 
 void LinkSession::CloseLink() {
     if (host_.HasPort() && host_.PortOpen()) {
-        AddLog(QStringLiteral("Закрытие порта связи"));
+        AddLog(Texts::ClosingPort());
         host_.ClosePort();
         PortClosed();
-        AddLog(QStringLiteral("Порт связи закрыт"));
+        AddLog(Texts::PortClosed());
     }
     // No command outlives the link.
     queue_.ClearQueue();
@@ -111,7 +112,7 @@ void LinkSession::PortClosed() {
 
 QStringList LinkSession::ScanPorts(const QStringList& names) {
     QStringList found;
-    AddLog(QStringLiteral("Поиск доступных портов:"));
+    AddLog(Texts::SearchingPorts());
     if (host_.HasPort()) {
         for (const QString& name : names) {
             // The port's own close: nothing logged, the queue and the watchdog untouched.
@@ -120,11 +121,11 @@ QStringList LinkSession::ScanPorts(const QStringList& names) {
             if (!host_.OpenPort(name))
                 continue;
             found << name;
-            AddLog(QStringLiteral("  найден порт: %1;").arg(name));
+            AddLog(Texts::PortFound(name));
         }
         host_.ClosePort();
         PortClosed();
     }
-    AddLog(QStringLiteral("Поиск портов завершен."));
+    AddLog(Texts::SearchDone());
     return found;
 }

@@ -3,6 +3,7 @@
 #include "engine/link_session.h"
 
 #include "link/message_types.h"
+#include "texts/user_texts.h"
 
 void LinkSession::OnLinkUp() {
     // The refresh command, as if the user had asked: the port is open, so this only restarts the watchdog.
@@ -12,7 +13,7 @@ void LinkSession::OnLinkUp() {
 
 void LinkSession::Refresh() {
     RequestStatus();
-    AddLog(QStringLiteral("Запрос текущего состояния..."));
+    AddLog(Texts::RefreshStarted());
 }
 
 void LinkSession::RequestStatus() {

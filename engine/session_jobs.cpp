@@ -5,12 +5,13 @@
 #include "device/firmware.h"
 #include "filestore/file_upload.h"
 #include "link/message_types.h"
+#include "texts/user_texts.h"
 
 void LinkSession::Flash(const std::optional<QByteArray>& image) {
     if (image)
         QueueFirmware(*image);
     RequestStatus();
-    AddLog(QStringLiteral("Идет прошивка основной программы..."));
+    AddLog(Texts::FlashStarted());
 }
 
 void LinkSession::QueueFirmware(const QByteArray& image) {
@@ -36,7 +37,7 @@ void LinkSession::OnVerifyReply(ReplyPayload payload) {
 
 void LinkSession::Upload(const QString& path, const QByteArray& contents, bool tooLarge) {
     QueueFileUpload(path, contents, tooLarge);
-    AddLog(QStringLiteral("Добавление файла..."));
+    AddLog(Texts::UploadStarted());
 }
 
 void LinkSession::QueueFileUpload(const QString& FileName, const QByteArray& contents, bool tooLarge) {
@@ -55,7 +56,7 @@ void LinkSession::QueueFileUpload(const QString& FileName, const QByteArray& con
 
 void LinkSession::EraseFiles() {
     PushCommand(TypeCode(MsgType::EraseFiles), nullptr, 1);
-    AddLog(QStringLiteral("Удаление файлов..."));
+    AddLog(Texts::EraseStarted());
 }
 
 void LinkSession::RemoveFile(std::uint8_t index) {

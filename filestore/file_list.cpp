@@ -3,6 +3,7 @@
 
 #include "link/text_1251.h"
 #include "link/wire_bytes.h"
+#include "texts/user_texts.h"
 
 #include <algorithm>
 
@@ -33,9 +34,9 @@ std::optional<std::uint16_t> ParseFreeSpaceReply(ReplyPayload payload) {
 }
 
 QString FileSizeText(std::uint16_t size) {
-    return QStringLiteral("%1 б.").arg(size);
+    return Texts::FileSize(size);
 }
 
 QString FreeSpaceText(int freeBytes) {
-    return QStringLiteral("Свободно - %1 байт").arg(freeBytes);
+    return Texts::FreeSpaceRow(freeBytes);
 }

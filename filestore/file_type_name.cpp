@@ -1,17 +1,18 @@
 // Type code captions of the file table.
 #include "filestore/file_type_name.h"
+#include "texts/user_texts.h"
 
 QString FileTypeName(std::uint16_t code) {
     switch (code) {
     case ftTimer2YearPlan:
-        return QStringLiteral("Годовой план таймера-2 \"ЛЮМИРА\"");
+        return Texts::FileTypeLumira();
     case ftAsuddYearPlan:
-        return QStringLiteral("Годовой план АСУДД");
+        return Texts::FileTypeYearPlan();
     case ftCrossingUpk5:
-        return QStringLiteral("Организация перекрестка УПК-5");
+        return Texts::FileTypeOrganisation();
     case ftProgram:
-        return QStringLiteral("Программа");
+        return Texts::FileTypeProgram();
     default:
-        return QStringLiteral("Неизвестный тип %1h").arg(QString::number(code, 16).toUpper());
+        return Texts::FileTypeUnknown(code);
     }
 }

@@ -5,6 +5,7 @@
 #include "link/message_types.h"
 #include "link/text_1251.h"
 #include "link/wire_bytes.h"
+#include "texts/user_texts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,11 +102,11 @@ QString UploadRefusalText(UploadRefusal refusal) {
     case UploadRefusal::urNone:
         return {};
     case UploadRefusal::urTooLarge:
-        return QStringLiteral("Файл слишком большой");
+        return Texts::UploadTooLarge();
     case UploadRefusal::urNameTooLong:
-        return QStringLiteral("Имя файла слишком длинное");
+        return Texts::UploadNameTooLong();
     case UploadRefusal::urCrossingDamaged:
-        return QStringLiteral("Файл организации перекрестка повреждён");
+        return Texts::UploadOrganisationDamaged();
     }
     return {};
 }

@@ -3,13 +3,13 @@
 
 #include "link/frame.h"
 #include "link/link_hooks.h"
+#include "texts/user_texts.h"
 
 #include <cstring>
 
 bool CommandQueue::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length) {
     if (Length == 0 || Length > MaxCommandLength) {
-        log_.AddLog(
-            QStringLiteral("Неверная длина команды %1, команда не поставлена в очередь!").arg(Length));
+        log_.AddLog(Texts::BadCommandLength(Length));
         return false;
     }
     if (head_ > 0 && head_ * 2 >= items_.size()) {
@@ -50,7 +50,7 @@ void CommandQueue::CompleteHeadCommand() {
     if (empty()) {
         items_.clear();
         head_ = 0;
-        log_.AddLog(DoneText());
+        log_.AddLog(Texts::Done());
         port_.JobCompleted();
     }
     log_.SetQueuePosition(size());
@@ -62,7 +62,7 @@ bool CommandQueue::ClearQueue() {
         departed_ += static_cast<std::uint64_t>(size());
         items_.clear();
         head_ = 0;
-        log_.AddLog(ClearedText());
+        log_.AddLog(Texts::QueueCleared());
     }
     log_.SetQueuePosition(0);
     return dropped;

@@ -29,10 +29,6 @@ public:
     CommandQueue(const CommandQueue&) = delete;
     CommandQueue& operator=(const CommandQueue&) = delete;
 
-    // The lines the queue logs when a job ends: its last command answered, or its commands dropped.
-    static QString DoneText() { return QStringLiteral("Операция успешно завершена."); }
-    static QString ClearedText() { return QStringLiteral("Очередь команд очищена!"); }
-
     // Appends a copy of the command and fills the bar. A Length of 0 or above 250 cannot be framed as a
     // command: it is refused with a log line and nothing is queued; returns false then.
     bool PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length);

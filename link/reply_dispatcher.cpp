@@ -5,6 +5,7 @@
 #include "link/line_counters.h"
 #include "link/link_hooks.h"
 #include "link/message_types.h"
+#include "texts/user_texts.h"
 
 void ReplyDispatcher::DispatchFrame(const std::uint8_t* frame) {
     const int length = frame[0];
@@ -107,7 +108,7 @@ void ReplyDispatcher::OnPoll() {
     }
     if (!LinkUp) {
         // The answer to this poll is the head as it stands now; the refresh goes out at a later poll.
-        log_.AddLog(QStringLiteral("Установлена связь с модемом."));
+        log_.AddLog(Texts::LinkEstablished());
         handlers_.OnLinkUp();
     }
     LinkUp = true;

@@ -3,6 +3,7 @@
 #include "port/comm32.h"
 
 #include "port/port_names.h"
+#include "texts/user_texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,10 +22,10 @@
 
 namespace {
 
-const QString kAlreadyOpen = QStringLiteral("Заданный порт уже открыт!");
-const QString kCannotOpen = QStringLiteral("Невозможно открыть порт!");
-const QString kNotComPort = QStringLiteral("Задан не COM-порт");
-const QString kBadSettings = QStringLiteral("Неверно заданы параметры порта!");
+const QString kAlreadyOpen = Texts::PortAlreadyOpen();
+const QString kCannotOpen = Texts::PortCannotBeOpened();
+const QString kNotComPort = Texts::NotComPort();
+const QString kBadSettings = Texts::BadPortSettings();
 
 QSerialPort::Parity ToQt(TParity p) {
     switch (p) {

@@ -1,0 +1,68 @@
+// The owner of every user-visible text: log lines, status-bar messages, captions and the command line's
+// messages. Code that shows a text asks for it here by meaning; nothing else spells one out. Texts that
+// the panel's engineers know by heart keep their exact wording (byte for byte, including odd letters).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Texts {
+
+// Link control and the port probe.
+QString RestartNeeded();  // "Необходим перезапуск программы!"
+QString OpeningPort();    // "Открытие портa связи:" (the Latin a is the original's)
+QString PortCannotOpen(); // "Порт связи не может быть открыт."
+QString PortOpened(const QString& name);
+QString ClosingPort();
+QString PortClosed();
+QString LinkEstablished();
+QString SearchingPorts();
+QString PortFound(const QString& name);
+QString SearchDone();
+
+// The ways a job ends.
+QString Done();         // "Операция успешно завершена."
+QString QueueCleared(); // "Очередь команд очищена!"
+QString VerifyFailed();
+QString ModemSilent(); // "Модем не подключен!"
+QString NoAnswer();
+QString StoreMismatch();
+QString BadCommandLength(int length);
+
+// Job starts.
+QString RefreshStarted(); // "Запрос текущего состояния..."
+QString FlashStarted();   // "Идет прошивка основной программы..."
+QString UploadStarted();  // "Добавление файла..."
+QString EraseStarted();   // "Удаление файлов..."
+
+// Refusals that go to the status bar.
+QString UploadTooLarge(); // "Файл слишком большой"
+QString UploadNameTooLong();
+QString UploadOrganisationDamaged();
+QString FirmwareTooLarge(); // "Файл слишком большой!"
+
+// The file list.
+QString FileSize(int bytes);     // "%d б."
+QString FreeSpaceRow(int bytes); // "Свободно - %d байт"
+QString FileTypeLumira();
+QString FileTypeYearPlan();
+QString FileTypeOrganisation();
+QString FileTypeProgram();
+QString FileTypeUnknown(int code); // "Неизвестный тип %Xh"
+
+// The daylight-saving chooser's items, by the value the modem stores.
+QStringList DaylightSavingNames();
+
+// Files the user chose.
+QString CannotOpenFile(const QString& path, const QString& reason);
+QString CannotReadFile(const QString& path, const QString& reason);
+QString IsDirectory();
+QString NotRegularFile();
+
+// The serial port's own failures (the program shows them in its own words instead).
+QString PortAlreadyOpen();
+QString PortCannotBeOpened();
+QString NotComPort();
+QString BadPortSettings();
+
+} // namespace Texts
