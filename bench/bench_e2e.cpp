@@ -54,11 +54,11 @@ class Configurator {
 public:
     Configurator() {
         w_.ComCFGForm = new TComCFGForm(&w_);
-        QObject::connect(w_.engine.reports(), &EngineReports::jobEnded, &w_, [this](JobEnd end) {
+        QObject::connect(w_.engine.reports(), &EngineReports::jobEnded, &w_, [this](const JobResult& r) {
             if (end_)
                 return;
             end_ = clock_.nsecsElapsed();
-            loop_.exit(end == JobEnd::Done ? 0 : 2);
+            loop_.exit(r.end == JobEnd::Done ? 0 : 2);
         });
         clock_.start();
         // The first byte of each job, seen on the engine's thread before the link takes the chunk.
@@ -307,10 +307,7 @@ int main(int argc, char** argv) {
         flash.window = QString::fromLatin1(window);
         flash.paced = paced;
         flash.expected = FirmwareCommands;
-        run(flash, QStringList{"--empty"} + pace, [&] {
-            w.OpenLink();
-            w.QueueFirmware(image);
-        });
+        run(flash, QStringList{"--empty"} + pace, [&] { w.QueueFirmware(image); });
         JobFigures list;
         list.name = QStringLiteral("refresh 255 files");
         list.window = QString::fromLatin1(window);

@@ -89,7 +89,6 @@ public:
     void SetQueueMaximum(int) override {}
     void SetQueuePosition(int p) override { benchmark::DoNotOptimize(p); }
     bool WritePort(const std::uint8_t*, int) override { return true; }
-    void JobCompleted() override {}
     void RestartWatchdog() override {}
     std::int64_t NowMs() const override { return 0; }
 };

@@ -1,4 +1,4 @@
-// Exit codes and names of the outcomes, and the window's texts for the ways a job can end.
+// Exit codes and names of the outcomes, and the outcome each way a job can end stands for.
 #include "cli/outcome.h"
 
 int ExitCodeOf(Outcome outcome) {
@@ -6,9 +6,11 @@ int ExitCodeOf(Outcome outcome) {
     case Outcome::Done:
         return ExitCode::Done;
     case Outcome::Failed:
+    case Outcome::Refused:
     case Outcome::VerifyFailed:
     case Outcome::StoreMismatch:
-    case Outcome::Abandoned:
+    case Outcome::NotCarriedOut:
+    case Outcome::Interrupted:
         return ExitCode::JobFailed;
     case Outcome::UsageError:
         return ExitCode::Usage;
@@ -31,8 +33,12 @@ QString OutcomeName(Outcome outcome) {
         return QStringLiteral("verify-failed");
     case Outcome::StoreMismatch:
         return QStringLiteral("store-mismatch");
-    case Outcome::Abandoned:
-        return QStringLiteral("abandoned");
+    case Outcome::Refused:
+        return QStringLiteral("refused");
+    case Outcome::NotCarriedOut:
+        return QStringLiteral("not-carried-out");
+    case Outcome::Interrupted:
+        return QStringLiteral("interrupted");
     case Outcome::UsageError:
         return QStringLiteral("usage-error");
     case Outcome::PortUnavailable:
@@ -57,17 +63,16 @@ Outcome OutcomeOf(JobEnd end) {
         return Outcome::NoAnswer;
     case JobEnd::StoreMismatch:
         return Outcome::StoreMismatch;
-    case JobEnd::Abandoned:
-        return Outcome::Abandoned;
+    case JobEnd::NotCarriedOut:
+        return Outcome::NotCarriedOut;
     case JobEnd::Refused:
+        return Outcome::Refused;
+    case JobEnd::PortUnavailable:
+        return Outcome::PortUnavailable;
+    case JobEnd::Interrupted:
+        return Outcome::Interrupted;
+    case JobEnd::Cancelled:
         break;
     }
     return Outcome::Failed;
-}
-
-QString JobEndText(JobEnd end) {
-    if (end == JobEnd::Done)
-        return {};
-    const QString line = JobEndLine(end);
-    return line.isEmpty() ? QStringLiteral("операция отклонена") : line;
 }

@@ -7,10 +7,12 @@
 
 enum class Outcome {
     Done,
-    Failed,          // the job failed: a refused file, constants that could not be read
+    Failed,          // the job failed: constants that could not be read, a job cancelled
+    Refused,         // the panel's state or the file forbids it: nothing was changed
     VerifyFailed,    // the modem's memory differs from what was sent
     StoreMismatch,   // a file command's outcome could not be told
-    Abandoned,       // queued commands were dropped
+    NotCarriedOut,   // the panel acknowledged a file it did not store
+    Interrupted,     // the port was closed while the job ran
     UsageError,      // an argument the panel cannot take (a number beyond its store)
     PortUnavailable, // no such port, or another program holds it
     ModemSilent,     // no poll for the watchdog's period
@@ -30,5 +32,3 @@ int ExitCodeOf(Outcome outcome);
 QString OutcomeName(Outcome outcome);
 
 Outcome OutcomeOf(JobEnd end);
-// The window's log text for a job that did not end well; empty for Done.
-QString JobEndText(JobEnd end);

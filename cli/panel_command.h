@@ -5,23 +5,18 @@
 #include "cli/cli_arguments.h"
 #include "cli/outcome.h"
 #include "cli/panel_snapshot.h"
-#include "engine/link_session.h"
+#include "engine/job.h"
 
 #include <QJsonObject>
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-// One job: the commands it queues on a freshly opened link; the engine ends it with jobEnded.
-struct Job {
-    std::function<void(LinkSession&)> queue;
-    QString subject; // what a refusal names (the file of an upload); may be empty
-};
+// The command's jobs on one panel, asked of the engine one after another.
 
 struct JobPlan {
-    std::vector<Job> jobs;
+    std::vector<JobSpec> jobs;
     // When not Done, nothing runs on this panel, for the reason in `error`.
     Outcome refusal = Outcome::Done;
     QString error;

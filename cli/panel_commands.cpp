@@ -36,7 +36,7 @@ public:
     FlashCommand(QString path, QByteArray image) : path_(std::move(path)), image_(std::move(image)) {}
     JobPlan Plan(const PanelSnapshot&) const override {
         JobPlan plan;
-        plan.jobs.push_back({[image = image_](LinkSession& s) { s.Flash(image); }, path_});
+        plan.jobs.push_back(JobSpec::Flash(image_));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
@@ -61,15 +61,19 @@ public:
     };
     explicit UploadCommand(std::vector<File> files) : files_(std::move(files)) {}
     JobPlan Plan(const PanelSnapshot&) const override {
-        JobPlan plan;
+        // One job: the engine checks the whole request against the panel's count and free space.
+        std::vector<UploadFile> files;
         for (const File& f : files_)
-            plan.jobs.push_back({[f](LinkSession& s) { s.Upload(f.path, f.contents); }, f.path});
+            files.push_back({f.path, f.contents, false});
+        JobPlan plan;
+        plan.jobs.push_back(JobSpec::Upload(std::move(files)));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
         QJsonArray done;
-        for (int i = 0; i < r.jobsDone; ++i)
-            done.append(files_[static_cast<std::size_t>(i)].path);
+        if (r.jobsDone > 0)
+            for (const File& f : files_)
+                done.append(f.path);
         entry.insert(QStringLiteral("uploaded"), done);
         if (r.jobsDone > 0)
             entry.insert(QStringLiteral("files"), r.after.fileCount());
@@ -78,7 +82,7 @@ public:
     QString Text(const PortResult& r) const override {
         return QStringLiteral("%1: добавлено файлов: %2; в пульте файлов: %3%4")
             .arg(r.port)
-            .arg(r.jobsDone)
+            .arg(r.jobsDone > 0 ? files_.size() : 0)
             .arg(r.after.fileCount())
             .arg(FreeText(r.after));
     }
@@ -100,9 +104,13 @@ public:
                              .arg(panel.fileCount());
             return plan;
         }
-        for (int n : numbers_)
-            plan.jobs.push_back(
-                {[index = static_cast<std::uint8_t>(n - 1)](LinkSession& s) { s.RemoveFile(index); }, {}});
+        // Highest first, so no removal moves a file that a later one names; each names the file the first
+        // reading showed, and the engine refuses when the panel holds another one there.
+        for (int n : numbers_) {
+            const StoredFile& f = panel.files()[n - 1];
+            plan.jobs.push_back(JobSpec::Remove(static_cast<std::uint8_t>(n - 1),
+                                                f.readable ? std::optional(f.info) : std::nullopt));
+        }
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
@@ -137,7 +145,7 @@ class EraseCommand final : public PanelCommand {
 public:
     JobPlan Plan(const PanelSnapshot&) const override {
         JobPlan plan;
-        plan.jobs.push_back({[](LinkSession& s) { s.EraseFiles(); }, {}});
+        plan.jobs.push_back(JobSpec::Erase());
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
@@ -171,7 +179,7 @@ public:
         try {
             const ConstantsValues values =
                 ApplyConstantsChange(change_, *panel.constants(), panel.fileCount());
-            plan.jobs.push_back({[values](LinkSession& s) { s.SaveConstants(values); }, {}});
+            plan.jobs.push_back(JobSpec::SaveConstants(values));
         } catch (const UsageError& e) {
             plan.refusal = Outcome::UsageError;
             plan.error = e.text();

@@ -2,12 +2,6 @@
 // command's jobs, each job's end the next one; any other end stops the run.
 #include "cli/port_run.h"
 
-namespace {
-
-const QString CannotOpen = QStringLiteral("Порт связи не может быть открыт.");
-
-} // namespace
-
 PortRun::PortRun(QString port, const PanelCommand& command)
     : command_(command), engine_(std::make_unique<EngineThread>()) {
     result_.port = std::move(port);
@@ -18,33 +12,28 @@ PortRun::PortRun(QString port, const PanelCommand& command)
     connect(e, &EngineReports::freeSpaceRead, this, [this](int bytes) { panel_.FreeSpaceRead(bytes); });
     connect(e, &EngineReports::constantsRead, this,
             [this](const ConstantsValues& v) { panel_.ConstantsRead(v); });
-    connect(e, &EngineReports::statusText, this, [this](const QString& text) { lastStatus_ = text; });
     connect(e, &EngineReports::jobEnded, this, &PortRun::OnJobEnded);
 }
 
 PortRun::~PortRun() = default;
 
 void PortRun::Start() {
-    // The modem's first poll starts the refresh by itself; its end comes as the first jobEnded.
-    const bool open =
-        engine_->Call([port = result_.port](LinkEngine& e) { return e.session().OpenLink(port); });
-    if (!open)
-        Finish(Outcome::PortUnavailable, CannotOpen);
+    // The panel as it is now: every plan starts from it.
+    Submit(JobSpec::Refresh());
 }
 
-void PortRun::OnJobEnded(JobEnd end) {
-    // Reports of an engine that is being let go (the watchdog's tick after a failed job) change nothing.
+void PortRun::Submit(JobSpec spec) {
+    engine_->Post([port = result_.port, spec = std::move(spec)](LinkEngine& e) mutable {
+        e.session().Submit(std::move(spec), port);
+    });
+}
+
+void PortRun::OnJobEnded(const JobResult& result) {
+    // Reports of an engine that is being let go change nothing.
     if (ended_)
         return;
-    if (end == JobEnd::Refused) {
-        // The refusal's text came just before.
-        const QString why = lastStatus_.isEmpty() ? JobEndText(end) : lastStatus_;
-        const QString subject = next_ > 0 ? jobs_[next_ - 1].subject : QString();
-        Finish(Outcome::Failed, subject.isEmpty() ? why : subject + QStringLiteral(": ") + why);
-        return;
-    }
-    if (end != JobEnd::Done) {
-        Finish(OutcomeOf(end), JobEndText(end));
+    if (result.end != JobEnd::Done) {
+        Finish(OutcomeOf(result.end), result.line);
         return;
     }
     // A job's end comes after everything its last reply reported, the refresh's constants included.
@@ -76,20 +65,7 @@ void PortRun::StartNextJob() {
         Finish(Outcome::Done, {});
         return;
     }
-    lastStatus_.clear();
-    if (!OpenAndQueue(jobs_[next_++]))
-        Finish(Outcome::PortUnavailable, CannotOpen);
-}
-
-bool PortRun::OpenAndQueue(const Job& job) {
-    // Opening and queueing in one step on the engine's thread: no poll can come between them.
-    return engine_->Call([port = result_.port, &job](LinkEngine& e) {
-        LinkSession& s = e.session();
-        if (!s.OpenLink(port))
-            return false;
-        job.queue(s);
-        return true;
-    });
+    Submit(jobs_[next_++]);
 }
 
 void PortRun::Finish(Outcome outcome, const QString& error) {

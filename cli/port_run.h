@@ -1,5 +1,5 @@
-// One port's run: a link engine of its own, the modem's first refresh, then the command's jobs one after
-// another, each on a freshly opened link and awaited to its end.
+// One port's run: a link engine of its own, a first refresh, then the command's jobs one after another,
+// each asked of the engine when the one before it has ended well.
 #pragma once
 
 #include "cli/panel_command.h"
@@ -27,19 +27,17 @@ signals:
     void finished();
 
 private:
-    void OnJobEnded(JobEnd end);
+    void OnJobEnded(const JobResult& result);
     void OnPanelRefreshed();
     void StartNextJob();
-    // False when the port cannot be opened.
-    bool OpenAndQueue(const Job& job);
+    void Submit(JobSpec spec);
     void Finish(Outcome outcome, const QString& error);
 
     const PanelCommand& command_;
     std::unique_ptr<EngineThread> engine_;
     PortResult result_;
     PanelSnapshot panel_; // as the reports of the latest refresh left it
-    std::vector<Job> jobs_;
+    std::vector<JobSpec> jobs_;
     std::size_t next_ = 0;
-    QString lastStatus_;
     bool ended_ = false;
 };

@@ -30,7 +30,8 @@ signals:
     void freeSpaceRead(int bytes);
     void constantsRead(const ConstantsValues& values);
     void statusText(const QString& text);
-    void jobEnded(JobEnd end);
+    void jobStarted(quint64 id, JobKind kind);
+    void jobEnded(const JobResult& result);
 
 protected:
     bool event(QEvent* event) override;

@@ -67,7 +67,10 @@ private:
         Report(&EngineReports::constantsRead, values);
     }
     void StatusText(const QString& text) override { Report(&EngineReports::statusText, text); }
-    void JobEnded(JobEnd end) override { Report(&EngineReports::jobEnded, end); }
+    void JobStarted(std::uint64_t id, JobKind kind) override {
+        Report(&EngineReports::jobStarted, quint64(id), kind);
+    }
+    void JobEnded(const JobResult& result) override { Report(&EngineReports::jobEnded, result); }
     // Keeps a copy of the values; the signal is emitted with them when the batch arrives.
     template <typename... Params, typename... Values>
     void Report(void (EngineReports::*signal)(Params...), const Values&... values) {

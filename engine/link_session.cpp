@@ -1,42 +1,29 @@
-// Link control: the port opened on demand, closed when a job ends or the modem falls silent, the receive
-// path, and the port probe that borrows the link's own port.
+// Link control and the life of a job: the port opened when a job starts, kept open for the jobs waiting
+// behind it, and closed with the watchdog stopped when the last one ends; the endings, each reported once.
 #include "engine/link_session.h"
-#include "texts/user_texts.h"
 
-QString JobEndLine(JobEnd end) {
-    switch (end) {
-    case JobEnd::Done:
-        return Texts::Done();
-    case JobEnd::VerifyFailed:
-        return Texts::VerifyFailed();
-    case JobEnd::ModemSilent:
-        return Texts::ModemSilent();
-    case JobEnd::NoAnswer:
-        return Texts::NoAnswer();
-    case JobEnd::StoreMismatch:
-        return Texts::StoreMismatch();
-    case JobEnd::Abandoned:
-        return Texts::QueueCleared();
-    case JobEnd::Refused:
-        break;
-    }
-    return {};
-}
+#include "link/message_types.h"
+#include "texts/user_texts.h"
 
 LinkSession::LinkSession(SessionHost& host, SessionEvents& events) : host_(host), events_(events) {
     queue_.ReserveForLongestJob();
 }
 
 bool LinkSession::OpenLink(const QString& portName) {
-    portName_ = portName;
     if (!host_.HasPort()) {
+        portName_ = portName;
         AddLog(Texts::RestartNeeded());
         return false;
     }
     if (host_.PortOpen()) {
-        host_.RestartWatchdog();
-        return true;
+        if (portName == portName_) {
+            host_.RestartWatchdog();
+            return true;
+        }
+        // Another port, perhaps another panel: nothing queued for this one may go there.
+        CloseLink();
     }
+    portName_ = portName;
     AddLog(Texts::OpeningPort());
     if (!host_.OpenPort(portName)) {
         // The cause is not shown; the watchdog is left as it was.
@@ -60,28 +47,141 @@ void LinkSession::CloseLink() {
     queue_.ClearQueue();
 }
 
-void LinkSession::JobCompleted() {
-    CloseLink();
-    jobDone_ = true;
+void LinkSession::PortClosed() {
+    dispatcher_.guard().PortClosed();
 }
 
-void LinkSession::DispatchFrame(const std::uint8_t* frame) {
-    dispatcher_.DispatchFrame(frame);
-    if (jobDone_) {
-        jobDone_ = false;
-        events_.JobEnded(JobEnd::Done);
+bool LinkSession::WritePort(const std::uint8_t* data, int count) {
+    counters_.bytesSent += count;
+    // A frame that changes the panel has gone out: what it holds may differ from what was read.
+    if (job_ && count > 5) {
+        const MessageTypeInfo* info = FindMessageType(data[5]);
+        if (info && info->effect != Effect::Reads)
+            job_->panelTouched = true;
     }
+    return host_.WritePort(data, count);
+}
+
+void LinkSession::ReceiveData(const std::uint8_t* Buffer, std::size_t BufferLength) {
+    counters_.bytesReceived += static_cast<std::int64_t>(BufferLength);
+    scanner_.Receive(Buffer, BufferLength);
+}
+
+std::uint64_t LinkSession::Submit(JobSpec spec, const QString& port) {
+    Job job;
+    job.id = nextId_++;
+    job.spec = std::move(spec);
+    job.port = port;
+    const std::uint64_t id = job.id;
+    if (job_) {
+        AddLog(Texts::JobWaits());
+        waitingCommands_ += InitialCommands(job.spec);
+        waiting_.push_back(std::move(job));
+        UpdateIndicator();
+        return id;
+    }
+    StartJob(std::move(job));
+    return id;
+}
+
+std::optional<JobKind> LinkSession::RunningKind() const {
+    return job_ ? std::optional(job_->spec.kind) : std::nullopt;
+}
+
+void LinkSession::StartJob(Job job) {
+    job.countersAtStart = counters_;
+    job.startMs = host_.NowMs();
+    job_ = std::move(job);
+    events_.JobStarted(job_->id, job_->spec.kind);
+    const QString refusal = RefusalBeforeStart();
+    if (!refusal.isEmpty()) {
+        EndJob(JobEnd::Refused, refusal);
+        return;
+    }
+    if (!OpenLink(job_->port)) {
+        // OpenLink has said why; nothing of the job waits for a later open.
+        EndJob(JobEnd::PortUnavailable, Texts::PortCannotOpen(), false);
+        return;
+    }
+    QueueJob();
+}
+
+void LinkSession::StartNextJob() {
+    Job next = std::move(waiting_.front());
+    waiting_.pop_front();
+    waitingCommands_ = std::max(0, waitingCommands_ - InitialCommands(next.spec));
+    StartJob(std::move(next));
+}
+
+void LinkSession::EndJob(JobEnd end, const QString& line, bool log) {
+    if (!job_)
+        return;
+    if (log && !line.isEmpty())
+        AddLog(line);
+    queue_.ClearQueue();
+    const JobResult result = ResultOf(*job_, end, line);
+    job_.reset();
+    events_.JobEnded(result);
+    if (!waiting_.empty()) {
+        StartNextJob();
+        return;
+    }
+    CloseLink();
+    host_.StopWatchdog();
+}
+
+void LinkSession::EndLink(JobEnd end, const QString& line) {
+    AddLog(line);
+    CloseLink();
+    host_.StopWatchdog();
+    if (job_) {
+        const JobResult result = ResultOf(*job_, end, line);
+        job_.reset();
+        events_.JobEnded(result);
+    }
+    CancelWaiting();
+}
+
+void LinkSession::CancelWaiting() {
+    if (waiting_.empty())
+        return;
+    const QString line = Texts::WaitingCancelled(static_cast<int>(waiting_.size()));
+    AddLog(line);
+    std::deque<Job> cancelled;
+    cancelled.swap(waiting_);
+    waitingCommands_ = 0;
+    UpdateIndicator();
+    for (const Job& job : cancelled)
+        events_.JobEnded(ResultOf(job, JobEnd::Cancelled, line));
+}
+
+void LinkSession::Interrupt() {
+    if (job_)
+        EndLink(JobEnd::Interrupted, Texts::Interrupted());
+}
+
+JobResult LinkSession::ResultOf(const Job& job, JobEnd end, const QString& line) const {
+    JobResult r;
+    r.id = job.id;
+    r.kind = job.spec.kind;
+    r.end = end;
+    r.line = line;
+    r.panelTouched = job.panelTouched;
+    r.mismatchOffset = job.mismatchOffset;
+    if (end != JobEnd::Cancelled) {
+        r.stats.traffic = counters_ - job.countersAtStart;
+        r.stats.elapsedMs = host_.NowMs() - job.startMs;
+    }
+    return r;
+}
+
+void LinkSession::UpdateIndicator() {
+    SetQueueMaximum(queue_.size());
+    SetQueuePosition(queue_.size());
 }
 
 void LinkSession::Timer1Timer() {
-    EndLink(JobEnd::ModemSilent);
-}
-
-void LinkSession::EndLink(JobEnd end) {
-    AddLog(JobEndLine(end));
-    CloseLink();
-    host_.StopWatchdog();
-    events_.JobEnded(end);
+    EndLink(JobEnd::ModemSilent, Texts::ModemSilent());
 }
 
 void LinkSession::OnDeviceLost() {
@@ -91,26 +191,12 @@ void LinkSession::OnDeviceLost() {
 
 void LinkSession::OnHeadUnanswered() {
     // The modem is there and polls, so not "Модем не подключен!", but the link ends the same way.
-    EndLink(JobEnd::NoAnswer);
-}
-
-void LinkSession::OnStoreMismatch() {
-    AddLog(JobEndLine(JobEnd::StoreMismatch));
-    queue_.ClearQueue();
-    events_.JobEnded(JobEnd::StoreMismatch);
-    // What the store now holds is shown by a fresh list.
-    RequestStatus();
-}
-
-void LinkSession::ReceiveData(const std::uint8_t* Buffer, std::size_t BufferLength) {
-    scanner_.Receive(Buffer, BufferLength);
-}
-
-void LinkSession::PortClosed() {
-    dispatcher_.guard().Reset();
+    EndLink(JobEnd::NoAnswer, Texts::NoAnswer());
 }
 
 QStringList LinkSession::ScanPorts(const QStringList& names) {
+    // The probe takes the port from under a running job: that job ends here, not on another port.
+    Interrupt();
     QStringList found;
     AddLog(Texts::SearchingPorts());
     if (host_.HasPort()) {

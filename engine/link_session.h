@@ -1,21 +1,24 @@
 // The conversation with the modem, with no thread, no timer and no device of its own: link control, the
-// command queue and the receive path, and the protocol side of every job (what each command queues and
-// what each reply queues next). The engine runs it on the link's thread; tests drive it on a virtual line.
+// command queue and the receive path, and the jobs: each one asked for, waiting its turn, started on a
+// freshly checked panel, and ended exactly once. The engine runs it on the link's thread; tests drive it
+// on a virtual line.
 #pragma once
 
 #include "device/constants.h"
+#include "engine/job.h"
 #include "filestore/file_list.h"
 #include "link/command_queue.h"
 #include "link/line_counters.h"
 #include "link/link_hooks.h"
+#include "link/message_types.h"
 #include "link/reply_dispatcher.h"
 #include "link/rx_scanner.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 
 // The serial port and the watchdog as the session sees them.
@@ -39,24 +42,11 @@ protected:
     ~SessionHost() = default;
 };
 
-// How a job ended.
-enum class JobEnd {
-    Done,          // "Операция успешно завершена."
-    VerifyFailed,  // the modem's memory differs from what was sent
-    ModemSilent,   // no poll for the watchdog's period, or the device went away
-    NoAnswer,      // the modem polls but does not answer the command
-    StoreMismatch, // a file command's outcome could not be told
-    Abandoned,     // queued commands were dropped by a constants reply
-    Refused,       // the command's file was refused (too large, ...): nothing was queued
-};
-
-// The log line a job that ends so ends with; empty for a refusal, whose reason went to the status bar.
-QString JobEndLine(JobEnd end);
-
 // What the session reports, in the order it happens.
 class SessionEvents {
 public:
     virtual void AddLog(const QString& text) = 0;
+    // The queue indicator: the commands of the running job and of those waiting.
     virtual void SetQueueMaximum(int maximum) = 0;
     virtual void SetQueuePosition(int position) = 0;
     // A refresh: the number of stored files, then each file's row (readable false: a reply too short to
@@ -67,7 +57,8 @@ public:
     virtual void ConstantsRead(const ConstantsValues& values) = 0;
     // A refusal for the status bar ("Файл слишком большой").
     virtual void StatusText(const QString& text) = 0;
-    virtual void JobEnded(JobEnd end) = 0;
+    virtual void JobStarted(std::uint64_t id, JobKind kind) = 0;
+    virtual void JobEnded(const JobResult& result) = 0;
 
 protected:
     ~SessionEvents() = default;
@@ -79,84 +70,138 @@ public:
     LinkSession(const LinkSession&) = delete;
     LinkSession& operator=(const LinkSession&) = delete;
 
-    // Link control. OpenLink opens the named port if it is closed (RTS raised) and restarts the watchdog.
-    // True when the port is open afterwards (the window does not ask; a script does).
+    // A job for the panel on `port`: it starts now, or waits its turn behind the running one (which the
+    // log says). Its id comes back with its start and its end.
+    std::uint64_t Submit(JobSpec spec, const QString& port);
+    // Ends the running job and cancels those waiting, with the port closed: the port probe, leaving the
+    // program, an interrupted command line. Nothing of them goes to whatever port opens next.
+    void Interrupt();
+    bool Busy() const { return job_.has_value(); }
+    std::optional<JobKind> RunningKind() const;
+    int Waiting() const { return static_cast<int>(waiting_.size()); }
+
+    // Link control. OpenLink opens the named port if it is closed (RTS raised) and restarts the watchdog;
+    // a port open under another name is closed first. True when the port is open afterwards.
     bool OpenLink(const QString& portName);
     // Closes the port if open and empties the queue.
     void CloseLink();
-    // The watchdog's tick: "Модем не подключен!", CloseLink, and the watchdog stays off.
+    // The watchdog's tick: "Модем не подключен!", the link closed, the jobs ended.
     void Timer1Timer();
     // The device went away (unplugged adapter): the link ends at once, as the watchdog would end it.
     void OnDeviceLost();
     // One received chunk.
     void ReceiveData(const std::uint8_t* Buffer, std::size_t BufferLength);
-    // Probes the names in order with the link's own port, closed first and closed again at the end; the
-    // queue and the watchdog are left alone. The names that opened.
+    // Probes the names in order with the link's own port, closed first and closed again at the end. A job
+    // on the port is ended first: the probe takes the port from under it. The names that opened.
     QStringList ScanPorts(const QStringList& names);
-
-    // The protocol side of the user's commands; each is preceded by OpenLink from the front end.
-    // Refresh: GetFileCount and its chain ("Запрос текущего состояния...").
-    void Refresh();
-    // Firmware: both passes and the refresh; nullopt for an image refused as too large, which still
-    // queues the refresh and logs the line.
-    void Flash(const std::optional<QByteArray>& image);
-    // Upload: AddFile and the data, tested against FreeSpace; a refusal goes to the status bar.
-    // tooLarge: the file was refused before it was read.
-    void Upload(const QString& path, const QByteArray& contents, bool tooLarge = false);
-    void EraseFiles();
-    void RemoveFile(std::uint8_t index);
-    void SaveConstants(const ConstantsValues& values);
-
-    // Queues GetFileCount.
-    void RequestStatus() override;
-    bool PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length) {
-        return queue_.PushCommand(Type, Data, Length);
-    }
-    bool ClearQueue() { return queue_.ClearQueue(); }
 
     const CommandQueue& queue() const { return queue_; }
     const LineCounters& counters() const { return counters_; }
+    const DeliveryGuard& guard() const { return dispatcher_.guard(); }
     bool LinkUp() const { return dispatcher_.LinkUp; }
     const QString& portName() const { return portName_; }
 
-    // Free bytes of the panel's store as last reported; uploads are tested against it.
+    // Free bytes of the panel's store as last reported.
     std::int32_t FreeSpace = 10000;
     // The constants payload kept for the whole run: read requests carry what the last save left in it.
     ConstantsPayload ConstantsBuffer{};
 
 private:
-    // FrameSink: the scanner's frames go to the dispatcher; a job that one of them ended is reported once
-    // that frame has been handled to the end (the constants of a refresh come after its last retire).
-    void DispatchFrame(const std::uint8_t* frame) override;
-    void EndOfChunk() override { dispatcher_.EndOfChunk(); }
-    // LinkLog
+    // What a queued command's reply means to its job (the queue's tag).
+    enum Step : std::uint8_t {
+        Plain,         // nothing beyond its acknowledgement
+        ListCount,     // a refresh: rebuild the list and read every file
+        ListInfo,      // a refresh: one file's row
+        ListFree,      // a refresh: the free space
+        ListConstants, // a refresh: the constants
+        ProbeCount,    // the store's count before the job changes it
+        ProbeFree,     // an upload: the free space before it
+        ProbeInfo,     // a removal: the file now at the index
+        ConfirmAdd,    // an upload: the count after AddFile, before any data goes out
+        VerifyBlock,   // a verify reply: the job stops at the first difference
+    };
+
+    struct Job {
+        std::uint64_t id = 0;
+        JobSpec spec;
+        QString port;
+        // Filled as it runs.
+        LineCounters countersAtStart;
+        std::int64_t startMs = 0;
+        bool awaitingPoll = false;          // Connect: the panel is read at the first poll
+        std::optional<int> countBefore;     // ProbeCount
+        std::optional<int> expectListCount; // a removal or erase, confirmed by the refresh's count
+        int addsConfirmed = 0;              // uploads whose AddFile the count confirmed
+        bool panelTouched = false;
+        std::optional<int> mismatchOffset;
+        std::optional<JobEnd> failure; // logged already; the job ends with it
+        QString failureLine;
+    };
+
+    // FrameSink. What is left of a chunk once a job's end has closed the port belongs to no link: a poll
+    // in it must not start the watchdog again, nor be answered.
+    void DispatchFrame(const std::uint8_t* frame) override {
+        if (host_.PortOpen())
+            dispatcher_.DispatchFrame(frame);
+    }
+    void EndOfChunk() override {
+        if (host_.PortOpen())
+            dispatcher_.EndOfChunk();
+    }
+    // LinkLog: the indicator counts the waiting jobs' commands too.
     void AddLog(const QString& text) override { events_.AddLog(text); }
-    void SetQueueMaximum(int maximum) override { events_.SetQueueMaximum(maximum); }
-    void SetQueuePosition(int position) override { events_.SetQueuePosition(position); }
+    void SetQueueMaximum(int maximum) override { events_.SetQueueMaximum(maximum + waitingCommands_); }
+    void SetQueuePosition(int position) override { events_.SetQueuePosition(position + waitingCommands_); }
     // LinkPort
-    bool WritePort(const std::uint8_t* data, int count) override { return host_.WritePort(data, count); }
-    void JobCompleted() override;
+    bool WritePort(const std::uint8_t* data, int count) override;
     void RestartWatchdog() override { host_.RestartWatchdog(); }
     std::int64_t NowMs() const override { return host_.NowMs(); }
     // ReplyHandlers
-    void OnLinkUp() override;
-    void OnFileCountReply(ReplyPayload payload) override;
-    void OnFileInfoReply(ReplyPayload payload) override;
-    void OnFreeSpaceReply(ReplyPayload payload) override;
-    void OnVerifyReply(ReplyPayload payload) override;
-    void OnReadConstantsReply(ReplyPayload payload) override;
+    void OnPoll() override;
+    void OnHeadReply(std::uint8_t type, ReplyPayload payload) override;
+    void OnHeadRetired() override;
     void OnHeadUnanswered() override;
     void OnStoreMismatch() override;
 
-    void RequestFileInfos(int N);
-    void RequestConstants();
-    void QueueFirmware(const QByteArray& image);
-    void QueueFileUpload(const QString& FileName, const QByteArray& contents, bool tooLarge);
-    // The port is closed: ends whatever the guard thought was in flight.
+    bool Push(MsgType type, const std::uint8_t* data, std::uint8_t length, Step step = Plain);
+    void StartJob(Job job);
+    void StartNextJob();
+    // Queues the job's first commands on an open link.
+    void QueueJob();
+    // A refusal that needs no panel: the reason, or empty.
+    QString RefusalBeforeStart();
+    // Ends the running job: its line (when not empty), what is left of its commands dropped, its report;
+    // then the next waiting job starts, or the link closes.
+    void EndJob(JobEnd end, const QString& line, bool log = true);
+    // A failure found while the job's commands still run: its line now, a refresh behind it to show what
+    // the panel holds, and the job ends with it once that has run.
+    void FailAndRefresh(JobEnd end, const QString& line);
+    // The modem is gone or does not answer: the running job's line, the link closed, the waiting jobs
+    // cancelled, the watchdog off until the next successful open or the next Poll.
+    void EndLink(JobEnd end, const QString& line);
+    void CancelWaiting();
+    JobResult ResultOf(const Job& job, JobEnd end, const QString& line) const;
+    // Commands the waiting jobs will queue first, for the indicator.
+    int InitialCommands(const JobSpec& spec) const;
+    void UpdateIndicator();
+    // The port is closed: pacing starts afresh.
     void PortClosed();
-    // The modem is gone or does not answer: the job's line, the link closed, the watchdog off until the
-    // next successful open or the next Poll.
-    void EndLink(JobEnd end);
+
+    // Job phases.
+    void StartRefresh();
+    void RequestStatus(std::optional<int> expectCount = std::nullopt);
+    void OnListCount(ReplyPayload payload);
+    void RequestFileInfos(int N);
+    void OnListInfo(ReplyPayload payload);
+    void OnListFree(ReplyPayload payload);
+    void RequestConstants();
+    void OnListConstants(ReplyPayload payload);
+    void OnProbeCount(ReplyPayload payload);
+    void OnProbeFree(ReplyPayload payload);
+    void OnProbeInfo(ReplyPayload payload);
+    void OnConfirmAdd(ReplyPayload payload);
+    void OnVerifyBlock(ReplyPayload payload);
+    void QueueBlocks(MsgType pass);
 
     SessionHost& host_;
     SessionEvents& events_;
@@ -165,5 +210,8 @@ private:
     ReplyDispatcher dispatcher_{queue_, *this, *this, *this, counters_};
     RxScanner scanner_{*this, &counters_};
     QString portName_;
-    bool jobDone_ = false;
+    std::optional<Job> job_;
+    std::deque<Job> waiting_;
+    int waitingCommands_ = 0;
+    std::uint64_t nextId_ = 1;
 };

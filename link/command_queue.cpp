@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-bool CommandQueue::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length) {
+bool CommandQueue::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length,
+                               std::uint8_t tag) {
     if (Length == 0 || Length > MaxCommandLength) {
         log_.AddLog(Texts::BadCommandLength(Length));
         return false;
@@ -16,7 +17,9 @@ bool CommandQueue::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std:
         items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
         head_ = 0;
     }
-    QueuedCommand& cmd = items_.emplace_back();
+    Item& item = items_.emplace_back();
+    item.tag = tag;
+    QueuedCommand& cmd = item.command;
     cmd.Length = Length;
     cmd.Type = Type;
     if (Length > 1)
@@ -50,8 +53,6 @@ void CommandQueue::CompleteHeadCommand() {
     if (empty()) {
         items_.clear();
         head_ = 0;
-        log_.AddLog(Texts::Done());
-        port_.JobCompleted();
     }
     log_.SetQueuePosition(size());
 }

@@ -30,9 +30,10 @@ public:
     CommandQueue& operator=(const CommandQueue&) = delete;
 
     // Appends a copy of the command and fills the bar. A Length of 0 or above 250 cannot be framed as a
-    // command: it is refused with a log line and nothing is queued; returns false then.
-    bool PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length);
-    // Retires the head; the last one ends the job ("Операция успешно завершена.", then the link closes).
+    // command: it is refused with a log line and nothing is queued; returns false then. The tag is the
+    // pusher's own note of what the reply means; it never goes on the wire.
+    bool PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length, std::uint8_t tag = 0);
+    // Retires the head. The job that queued it decides what an empty queue means.
     void CompleteHeadCommand();
     // Drops every command ("Очередь команд очищена!" when there were any); the bar's maximum stays.
     // True when something was dropped.
@@ -43,8 +44,9 @@ public:
     bool empty() const { return head_ == items_.size(); }
     int size() const { return static_cast<int>(items_.size() - head_); }
     // Element i counted from the head; i < size().
-    const QueuedCommand& at(int i) const { return items_[head_ + static_cast<std::size_t>(i)]; }
+    const QueuedCommand& at(int i) const { return items_[head_ + static_cast<std::size_t>(i)].command; }
     const QueuedCommand& head() const { return at(0); }
+    std::uint8_t headTag() const { return items_[head_].tag; }
     // Tells heads apart over time: it grows by one with every command that leaves, retired or dropped, so
     // it names the present head (or the next command pushed onto an empty queue).
     std::uint64_t headSeq() const { return departed_; }
@@ -78,9 +80,13 @@ private:
     LinkPort& port_;
     int pushRuns_ = 0;         // open push runs
     bool pushedInRun_ = false; // a push since the outermost run opened
+    struct Item {
+        QueuedCommand command;
+        std::uint8_t tag;
+    };
     // Retiring only advances head_, so a 4097-command firmware job never moves the queue per reply;
     // the retired front is dropped in bulk when the queue empties or when it outweighs the rest.
-    std::vector<QueuedCommand> items_;
+    std::vector<Item> items_;
     std::size_t head_ = 0;
     std::uint64_t departed_ = 0;
 };

@@ -1,12 +1,27 @@
-// When a frame may go out so that every command reaches the modem's memory exactly once on a line that
-// loses, damages and delays frames: one frame in flight, the newest of several polls, no poll answered
-// that may have crossed our answer, and a check of the file count before a file command is sent again.
+// When a frame may go out, and which of our frames a reply answers, so that every command reaches the
+// modem's memory exactly once on a line that loses, damages and delays frames and where stale polls may
+// come in one read or in several.
+//
+// Pacing (what is cheap): one frame in flight; the newest of several polls; a poll that may have crossed
+// our frame is not answered; two such polls count as a loss. Pacing may be fooled by stale polls, so it
+// only ever decides to send something more; it never decides what the modem did.
+//
+// Attribution (what is safe): every frame sent stays "unsettled" until a reply proves that no reply to it
+// can come any more. The modem answers in order and the line keeps order, so a reply to frame k settles
+// every frame sent before k. A reply is matched to the unsettled frames of its type (and key, where the
+// reply names its request); frames that could be confused are never in flight together unless they are
+// copies sent for the same purpose, so every reply means exactly one thing. A command whose reply did not
+// come is judged only after a later frame's reply settled it: an idempotent one is sent again, a file
+// command is judged by the file count that a GetFileCount sent after it reports.
 #pragma once
 
 #include "link/command_queue.h"
+#include "link/reply_payload.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <vector>
 
 class LinkPort;
 struct LineCounters;
@@ -20,57 +35,97 @@ public:
         : queue_(queue), port_(port), counters_(counters) {}
 
     // A Poll arrived. Whether it is answered is decided at the end of its chunk. True when the head has
-    // gone out and stayed unanswered for UnansweredMs.
+    // been worked on for UnansweredMs without being answered.
     bool OnPoll(std::int64_t nowMs);
-    // A reply to one of our commands arrived: one frame fewer in flight, and a poll before it in the same
-    // chunk was sent before the modem got our frame, so it is not answered.
-    void OnReply();
-    // The chunk is scanned: answers its newest poll when nothing may still be in flight.
+
+    // Why a frame was sent.
+    struct Purpose {
+        enum Kind : std::uint8_t {
+            Command, // the queued command `seq` itself
+            Check,   // a read sent after command `seq` went out, to settle it (and count the files)
+            Clear,   // a read sent before command `seq` goes out, to settle frames it could be confused with
+        };
+        Kind kind = Command;
+        std::uint64_t seq = 0;
+        // Checks are told apart by the head's sending round: a check sent before the head went out again
+        // counts a store that the new copy had not reached yet.
+        std::uint32_t round = 0;
+        bool operator==(const Purpose&) const = default;
+    };
+    // What a reply answered: nothing of ours (nullopt), or a frame sent for this purpose.
+    std::optional<Purpose> OnReply(std::uint8_t type, ReplyPayload payload);
+
+    // The chunk is scanned: answers its newest poll when pacing allows.
     void EndOfChunk(std::int64_t nowMs);
-    // The port was closed: nothing is in flight any more. What was sent stays known, so a head that went
-    // out before is not sent blindly again after a reopen; its unanswered time starts again then.
-    void Reset();
+    // The port was closed: nothing is in flight for pacing. What is unsettled stays so: a late reply can
+    // still arrive after a reopen, and a frame that could be mistaken for it waits for a barrier.
+    void PortClosed();
 
-    // The present head has gone out at least once (a reply may retire it).
-    bool HeadSent() const { return sentSeq_ && *sentSeq_ == queue_.headSeq(); }
+    // The present head has gone out at least once.
+    bool HeadSent() const;
 
-    // The file count as last reported, followed through the file commands the modem acknowledged since.
-    void SetFileCount(int count) { fileCount_ = count; }
+    // The file count as last reported, followed through the file commands the modem carried out since.
+    void SetFileCount(std::optional<int> count) { fileCount_ = count; }
     void FileCountChanged(int step) {
         if (fileCount_)
             *fileCount_ += step;
     }
     std::optional<int> FileCount() const { return fileCount_; }
 
-    // A GetFileCount check stands in for the head in flight.
-    bool Checking() const { return checkSeq_ && *checkSeq_ == queue_.headSeq(); }
     enum class Verdict {
-        NotDone, // unchanged: the command did not reach the modem; it goes out again
+        Settled, // the head's copies are settled without its reply: it may go out again (idempotent)
+        NotDone, // the file count is unchanged: the file command did not reach the modem; it goes out again
         Done,    // changed by exactly the command's step: as if its reply had come
         Unknown, // anything else: nobody can say what the modem holds
+        Nothing, // the check was about an earlier head, or was no count: nothing to decide
     };
-    // The check's reply: the file count now.
-    Verdict CheckResult(int count);
+    // A Check reply for the present head; `count` when it was a GetFileCount with its count.
+    Verdict Judge(const Purpose& check, std::optional<int> count);
+
+    // Frames sent whose replies may still come (for tests and diagnostics).
+    int Unsettled() const { return static_cast<int>(unsettled_.size()); }
 
 private:
-    void Transmit(std::int64_t nowMs);
+    struct SentFrame {
+        std::uint64_t serial;
+        std::uint8_t type;
+        int key; // payload byte 0 for a keyed type, else -1
+        Purpose purpose;
+    };
+
+    // Brings the per-head state up to the queue's present head.
+    void SyncHead();
+    void SendNext(std::int64_t nowMs);
+    // Sends the head itself.
+    void SendHead(std::int64_t nowMs);
+    // Sends a read for `purpose` that nothing unsettled can be confused with, a GetFileCount when it is
+    // free; false when every read is held by frames of other purposes.
+    bool SendBarrier(Purpose purpose, std::int64_t nowMs);
+    void Record(std::uint8_t type, int key, Purpose purpose, std::int64_t nowMs);
+    // Another purpose has a frame unsettled that a reply to (type, key) could also answer.
+    bool Blocked(std::uint8_t type, int key, Purpose purpose) const;
 
     CommandQueue& queue_;
     LinkPort& port_;
     LineCounters& counters_;
 
+    std::deque<SentFrame> unsettled_;     // oldest first
+    std::vector<std::uint64_t> expected_; // serials sent since pacing last gave up, not yet answered
+    std::uint64_t nextSerial_ = 0;
+
     // The poll waiting for the end of its chunk, and the head as it stood when that poll arrived
     // (nullopt: the queue was empty, so the poll gets no answer whatever is queued by then).
     bool pollPending_ = false;
     std::optional<std::uint64_t> pollHead_;
-    int outstanding_ = 0; // frames sent whose replies have not come
     int quietChunks_ = 0; // chunks ending in a poll since the last frame sent or reply received
-    std::optional<std::uint64_t> sentSeq_;    // the head that went out last
-    std::int64_t firstSentMs_ = 0;            // when that head first went out
-    bool linkReopened_ = false;               // the port closed since: that head's time starts again
-    std::optional<std::uint64_t> checkSeq_;   // the head a check is in flight for
-    std::optional<int> checkBaseline_;        // the file count before that head's command
-    int checkCopies_ = 0;                     // checks sent for that head
-    std::optional<std::uint64_t> notDoneSeq_; // a check showed this head was not carried out
+
+    // The present head.
+    std::optional<std::uint64_t> headSeq_;
+    bool headSent_ = false;
+    bool resendAllowed_ = false;              // a check settled every copy: it may go out once more
+    std::uint32_t round_ = 0;                 // times it went out again after a check allowed it
+    std::optional<int> baseline_;             // the file count before a file command first went out
+    std::optional<std::int64_t> headSinceMs_; // the first frame sent on the head's behalf
+
     std::optional<int> fileCount_;
 };

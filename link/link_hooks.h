@@ -24,8 +24,6 @@ class LinkPort {
 public:
     // Hands a whole frame to the port; false when the port did not take it.
     virtual bool WritePort(const std::uint8_t* data, int count) = 0;
-    // The last queued command was answered ("Операция успешно завершена." is logged): closes the link.
-    virtual void JobCompleted() = 0;
     // Disables and re-enables the 10-second watchdog.
     virtual void RestartWatchdog() = 0;
     // A monotonic clock in milliseconds.
@@ -37,16 +35,14 @@ protected:
 
 class ReplyHandlers {
 public:
-    // The first Poll of the run: the modem is there, its state is read once by itself.
-    virtual void OnLinkUp() = 0;
-    // Queues GetFileCount (after EraseFiles and AddFile replies).
-    virtual void RequestStatus() = 0;
-
-    virtual void OnFileCountReply(ReplyPayload payload) = 0;
-    virtual void OnFileInfoReply(ReplyPayload payload) = 0;
-    virtual void OnFreeSpaceReply(ReplyPayload payload) = 0;
-    virtual void OnVerifyReply(ReplyPayload payload) = 0;
-    virtual void OnReadConstantsReply(ReplyPayload payload) = 0;
+    // Every Poll that keeps the link (after the link's own checks); the first of the run is logged first.
+    virtual void OnPoll() = 0;
+    // The head command's reply (or, for a file command whose reply was lost, the proof that the modem
+    // carried it out: then the payload is empty). Runs before the head is retired, so the commands it
+    // queues keep the queue from running empty in between.
+    virtual void OnHeadReply(std::uint8_t type, ReplyPayload payload) = 0;
+    // The head was retired.
+    virtual void OnHeadRetired() = 0;
 
     // The modem keeps polling but has not answered the head for the whole watchdog period.
     virtual void OnHeadUnanswered() = 0;

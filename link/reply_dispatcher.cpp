@@ -1,4 +1,4 @@
-// The message-type table: which reply retires the head, and in which order the handler runs.
+// The message-type table at work: which frame a reply answers, and what the head's reply does.
 #include "link/reply_dispatcher.h"
 
 #include "link/command_queue.h"
@@ -18,85 +18,72 @@ void ReplyDispatcher::DispatchFrame(const std::uint8_t* frame) {
         OnPoll();
         return;
     }
-    if (MsgTypeName(type) == nullptr) {
+    if (!IsKnownType(type)) {
         ++counters_.unusedTypes;
         return;
     }
-    guard_.OnReply();
-    if (type == TypeCode(MsgType::GetFileCount)) {
-        if (guard_.Checking()) {
-            OnCheckReply(payload);
+    const std::optional<DeliveryGuard::Purpose> answered = guard_.OnReply(type, payload);
+    if (!answered) {
+        ++counters_.unmatchedReplies;
+        return;
+    }
+    switch (answered->kind) {
+    case DeliveryGuard::Purpose::Command:
+        // A copy of a command answered already says what its first reply said.
+        if (queue_.empty() || answered->seq != queue_.headSeq()) {
+            ++counters_.duplicateReplies;
             return;
         }
-        if (!payload.empty())
-            guard_.SetFileCount(payload[0]);
-    }
-    // Blocks and constants match on payload byte 0 too (the low byte of offset or address), so a late
-    // reply to an earlier block does not retire the current one; a file info reply names its file, so a
-    // late one can never fill another file's place.
-    const bool keyed = type <= TypeCode(MsgType::ReadConstants) || type == TypeCode(MsgType::GetFileInfo);
-    if (MatchesSentHead(type, payload, keyed))
         Accept(type, payload);
-    else
-        ++counters_.unmatchedReplies;
-    // Blocks and constants retire first, then the handler runs, whether or not the head was retired: a
-    // late failed verification still stops the job.
-    if (type == TypeCode(MsgType::VerifyProgram) || type == TypeCode(MsgType::VerifyConstants))
-        handlers_.OnVerifyReply(payload);
-    else if (type == TypeCode(MsgType::ReadConstants))
-        handlers_.OnReadConstantsReply(payload);
-}
-
-bool ReplyDispatcher::MatchesSentHead(std::uint8_t type, ReplyPayload payload, bool keyed) const {
-    if (queue_.empty() || queue_.head().Type != type || !guard_.HeadSent())
-        return false;
-    if (!keyed)
-        return true;
-    // A reply without its byte 0 never matches; neither does a head without one to compare.
-    return !payload.empty() && queue_.head().Length > 1 && payload[0] == queue_.head().Payload[0];
+        return;
+    case DeliveryGuard::Purpose::Check:
+        OnCheckReply(*answered, type, payload);
+        return;
+    case DeliveryGuard::Purpose::Clear:
+        return; // it only settled what came before it
+    }
 }
 
 void ReplyDispatcher::Accept(std::uint8_t type, ReplyPayload payload) {
-    // File store: the handler runs before the head is retired, so the follow-up commands it queues keep the
-    // queue from running empty and the link stays open until the end of the whole chain.
+    const std::uint64_t seq = queue_.headSeq();
+    // The count follows what the modem carried out, so a lost reply can be judged against it later.
     switch (static_cast<MsgType>(type)) {
     case MsgType::GetFileCount:
-        handlers_.OnFileCountReply(payload);
-        break;
-    case MsgType::GetFileInfo:
-        handlers_.OnFileInfoReply(payload);
-        break;
-    case MsgType::GetFreeSpace:
-        handlers_.OnFreeSpaceReply(payload);
+        guard_.SetFileCount(payload.empty() ? std::nullopt : std::optional<int>(payload[0]));
         break;
     case MsgType::EraseFiles:
         guard_.SetFileCount(0);
-        handlers_.RequestStatus();
         break;
     case MsgType::AddFile:
-        guard_.FileCountChanged(FileCountStep(type));
-        handlers_.RequestStatus();
-        break;
     case MsgType::RemoveFile:
         guard_.FileCountChanged(FileCountStep(type));
         break;
     default:
         break;
     }
+    handlers_.OnHeadReply(type, payload);
+    // A handler that ended the job has dropped the head already.
+    if (queue_.empty() || queue_.headSeq() != seq)
+        return;
     queue_.CompleteHeadCommand();
+    handlers_.OnHeadRetired();
 }
 
-void ReplyDispatcher::OnCheckReply(ReplyPayload payload) {
-    const std::uint8_t type = queue_.head().Type;
-    switch (payload.empty() ? DeliveryGuard::Verdict::Unknown : guard_.CheckResult(payload[0])) {
-    case DeliveryGuard::Verdict::NotDone:
-        break; // the command goes out again at the next poll
+void ReplyDispatcher::OnCheckReply(const DeliveryGuard::Purpose& check, std::uint8_t type,
+                                   ReplyPayload payload) {
+    const bool counted = type == TypeCode(MsgType::GetFileCount) && !payload.empty();
+    const std::optional<int> count = counted ? std::optional<int>(payload[0]) : std::nullopt;
+    switch (guard_.Judge(check, count)) {
     case DeliveryGuard::Verdict::Done:
-        Accept(type, {});
+        Accept(queue_.head().Type, {});
         break;
     case DeliveryGuard::Verdict::Unknown:
         handlers_.OnStoreMismatch();
         break;
+    case DeliveryGuard::Verdict::Settled:
+    case DeliveryGuard::Verdict::NotDone:
+    case DeliveryGuard::Verdict::Nothing:
+        break; // the head goes out again, or the next check asks for a count
     }
 }
 
@@ -106,12 +93,10 @@ void ReplyDispatcher::OnPoll() {
         handlers_.OnHeadUnanswered();
         return;
     }
-    if (!LinkUp) {
-        // The answer to this poll is the head as it stands now; the refresh goes out at a later poll.
+    if (!LinkUp)
         log_.AddLog(Texts::LinkEstablished());
-        handlers_.OnLinkUp();
-    }
     LinkUp = true;
+    handlers_.OnPoll();
     port_.RestartWatchdog();
 }
 

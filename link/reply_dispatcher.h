@@ -1,5 +1,5 @@
-// Routes every intact frame by its Type: a Poll may be answered with the head command, a reply retires the
-// head when it matches it and reaches the handler of the subsystem that owns its type.
+// Routes every intact frame by its Type: a Poll may be answered with the head command; a reply is matched
+// to the frame it answers, and the head's own reply reaches the handlers before the head is retired.
 #pragma once
 
 #include "link/delivery_guard.h"
@@ -25,16 +25,14 @@ public:
     DeliveryGuard& guard() { return guard_; }
     const DeliveryGuard& guard() const { return guard_; }
 
-    // Set by the first Poll of the run and never cleared: the automatic refresh happens once per run.
+    // Set by the first Poll of the run and never cleared: "Установлена связь с модемом." once per run.
     bool LinkUp = false;
 
 private:
     void OnPoll();
-    // The head has gone out, has this type and, where the reply names it, the same offset or file index.
-    bool MatchesSentHead(std::uint8_t type, ReplyPayload payload, bool keyed) const;
-    // What a reply that matches the head does, in the table's order (also when a check stands in for it).
+    // The head's reply: the handlers see it, then the head is retired (unless a handler ended the job).
     void Accept(std::uint8_t type, ReplyPayload payload);
-    void OnCheckReply(ReplyPayload payload);
+    void OnCheckReply(const DeliveryGuard::Purpose& check, std::uint8_t type, ReplyPayload payload);
 
     CommandQueue& queue_;
     ReplyHandlers& handlers_;

@@ -73,7 +73,7 @@ QByteArray ModemProtocol::Execute(std::uint8_t type, std::span<const std::uint8_
         break;
     }
     case MsgType::GetFreeSpace:
-        AppendU16(r, device_.freeSpace());
+        AppendU16(r, device_.reportedFreeSpace());
         break;
     case MsgType::EraseFiles:
         device_.EraseFiles();

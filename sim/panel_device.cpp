@@ -147,8 +147,12 @@ bool PanelDevice::WriteFileData(int offset, std::span<const std::uint8_t> data) 
     return true;
 }
 
+int PanelDevice::reportedFreeSpace() const {
+    return std::min(MaxCapacity, freeSpace() + overstated_);
+}
+
 bool PanelDevice::RemoveFile(int index) {
-    if (index < 0 || index >= files_.size())
+    if (index < 0 || index >= files_.size() || removalsIgnored_)
         return false;
     files_.removeAt(index);
     return true;

@@ -40,6 +40,14 @@ public:
     QByteArray fileName(int index) const;
     int usedSpace() const;
     int freeSpace() const;
+    // What the panel answers to GetFreeSpace: its free space, or more on a panel that overstates it.
+    int reportedFreeSpace() const;
+
+    // Faults of a damaged panel. It reports this many bytes more free space than it has, so an upload
+    // that passes the host's test is refused by AddFile, which it acknowledges all the same.
+    void setFreeSpaceOverstated(int bytes) { overstated_ = bytes; }
+    // It acknowledges RemoveFile without removing anything.
+    void setRemovalsIgnored(bool ignored) { removalsIgnored_ = ignored; }
 
     // Adds a new last file from its header (type, total size, L, name, data size); the rest of the
     // file reads as erased flash until written. False, and nothing changed, when the header is
@@ -70,6 +78,8 @@ private:
     QList<QByteArray> files_;
     QByteArray program_;
     Constants constants_{};
+    int overstated_ = 0;
+    bool removalsIgnored_ = false;
 };
 
 // A stored-file header as the host builds it, the name made odd-length with a trailing blank.

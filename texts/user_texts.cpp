@@ -57,6 +57,62 @@ QString BadCommandLength(int length) {
     return QStringLiteral("Неверная длина команды %1, команда не поставлена в очередь!").arg(length);
 }
 
+QString JobWaits() {
+    return QStringLiteral("Ожидание завершения предыдущей операции...");
+}
+QString WaitingCancelled(int count) {
+    return QStringLiteral("Ожидавшие операции отменены (%1)!").arg(count);
+}
+QString Interrupted() {
+    return QStringLiteral("Порт связи закрыт во время операции, операция прервана!");
+}
+QString StoreFull(int count, int adding) {
+    return QStringLiteral("В пульте %1 файлов, %2 больше не поместится (не более 255): ничего не записано!")
+        .arg(count)
+        .arg(adding);
+}
+QString NoRoom(const QString& path, int need, int free) {
+    return QStringLiteral("Файл \"%1\" не помещается в память пульта (нужно %2 байт, свободно %3): "
+                          "ничего не записано!")
+        .arg(path)
+        .arg(need)
+        .arg(free);
+}
+QString FileRefused(const QString& path, const QString& reason) {
+    // The reason is a status-bar message, which starts with a capital.
+    QString tail = reason;
+    if (!tail.isEmpty())
+        tail[0] = tail[0].toLower();
+    return QStringLiteral("Файл \"%1\" не добавлен: %2!").arg(path, tail);
+}
+QString FirmwareRefused() {
+    return QStringLiteral("Прошивка не записана: файл больше 65535 байт!");
+}
+QString FileNotTaken(const QString& path) {
+    return QStringLiteral("Пульт не принял файл \"%1\": данные не записаны, операция прервана!").arg(path);
+}
+QString NoSuchFile(int number) {
+    return QStringLiteral("Файла №%1 в пульте нет: удаление отменено!").arg(number);
+}
+QString FileChanged(int number, const QString& nowThere) {
+    return QStringLiteral("Файл №%1 в пульте уже другой (%2): удаление отменено!").arg(number).arg(nowThere);
+}
+QString FileUnknown(int number) {
+    return QStringLiteral("Сведения о файле №%1 не прочитаны: удаление отменено!").arg(number);
+}
+QString CountUnknown() {
+    return QStringLiteral("Число файлов в пульте не прочитано, операция прервана!");
+}
+QString FreeSpaceUnknown() {
+    return QStringLiteral("Свободное место в пульте не прочитано: ничего не записано!");
+}
+QString VerifyStarted() {
+    return QStringLiteral("Идет проверка основной программы...");
+}
+QString ImageDiffers(int offset) {
+    return QStringLiteral("Прошивка в пульте отличается, первое расхождение по адресу %1!").arg(offset);
+}
+
 QString RefreshStarted() {
     return QStringLiteral("Запрос текущего состояния...");
 }

@@ -29,6 +29,23 @@ QString NoAnswer();
 QString StoreMismatch();
 QString BadCommandLength(int length);
 
+// Jobs that meet each other, refuse, or find the panel changed.
+QString JobWaits(); // a job asked while another runs
+QString WaitingCancelled(int count);
+QString Interrupted();
+QString StoreFull(int count, int adding);
+QString NoRoom(const QString& path, int need, int free);
+QString FileRefused(const QString& path, const QString& reason);
+QString FirmwareRefused();
+QString FileNotTaken(const QString& path);
+QString NoSuchFile(int number);
+QString FileChanged(int number, const QString& nowThere);
+QString FileUnknown(int number);
+QString CountUnknown();
+QString FreeSpaceUnknown();
+QString VerifyStarted();
+QString ImageDiffers(int offset);
+
 // Job starts.
 QString RefreshStarted(); // "Запрос текущего состояния..."
 QString FlashStarted();   // "Идет прошивка основной программы..."

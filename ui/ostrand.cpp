@@ -460,8 +460,14 @@ TComCFGForm& TForm1::SettingsDialog() {
 }
 
 void TForm1::OpenLink() {
-    // The name is read here, before each open: the dialog's text is the one run-time copy of it.
-    Post([name = SettingsDialog().ComboBox1->currentText()](LinkSession& s) { s.OpenLink(name); });
+    SubmitJob(JobSpec::Connect());
+}
+
+void TForm1::SubmitJob(JobSpec spec) {
+    // The name is read here, for each job: the dialog's text is the one run-time copy of it.
+    Post([name = SettingsDialog().ComboBox1->currentText(), spec = std::move(spec)](LinkSession& s) mutable {
+        s.Submit(std::move(spec), name);
+    });
 }
 
 bool TForm1::AskYesNo(QMessageBox::Icon icon, const QString& text) {

@@ -105,6 +105,8 @@ public:
     EngineThread engine;
     // Runs f on the engine's session after everything asked of it before.
     void Post(std::function<void(LinkSession&)> f);
+    // Asks the engine for a job on the port named in the settings dialog; it waits behind a running one.
+    void SubmitJob(JobSpec spec);
     // Waits until the engine has done everything asked of it so far and shows what it reported.
     void CatchUp();
 
@@ -123,7 +125,7 @@ public:
 
     // Start-up sequence: settings, link, time zone, file table.
     void FormShow();
-    // Asks the engine to open the port named in the settings dialog (if closed).
+    // Opens the port named in the settings dialog; the panel is read at the modem's first poll.
     void OpenLink();
     void ApplySystemTimeZone();
     void ResetFileGrid();
@@ -188,6 +190,9 @@ private:
     void HoldIndicatorPainting();
     QTimer* indicatorPaint_ = nullptr;
 
+    // The files as the last refresh listed them, by index (nullopt: not read, or unreadable): a removal
+    // names the file the user chose, so the engine can refuse when the panel holds another one there.
+    QList<std::optional<FileInfo>> shownFiles_;
     bool shown_ = false;
     bool limitingMemo_ = false;
     QFileDialog* OpenDialog1_ = nullptr;

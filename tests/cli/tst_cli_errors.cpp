@@ -55,8 +55,8 @@ private slots:
         QTest::newRow("missing file") << QStringList() << on + QStringList{"upload", "%DIR%/none.YP1"} << 2
                                       << "Не удается открыть файл" << true;
         QTest::newRow("file larger than the free space")
-            << QStringList() << on + QStringList{"upload", "%DIR%/big.YP1"} << 1 << "Файл слишком большой"
-            << true;
+            << QStringList() << on + QStringList{"upload", "%DIR%/big.YP1"} << 1
+            << "не помещается в память пульта" << true;
         QTest::newRow("number beyond the store") << QStringList() << on + QStringList{"remove", "2", "5"} << 2
                                                  << "файла №5 нет в пульте (файлов: 4)" << true;
         QTest::newRow("number zero") << QStringList() << on + QStringList{"remove", "0"} << 2

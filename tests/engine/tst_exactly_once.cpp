@@ -1,11 +1,17 @@
-// Exactly once over a faulty line, proved by trying faults rather than hoping: every job kind against every
-// single fault at every position (a reply lost or damaged, a host frame lost, a re-poll crossing our
-// answer, stale polls piling up), then seeded samples of many faults at once. Each schedule must end
-// either in success with the modem's memory exactly as the job intends and no file command carried out
-// twice, or in an error line without a success line. OSTRAND_SCHEDULES sets the sample's size per job.
+// Exactly once over a faulty line, proved by trying faults rather than hoping. Scenarios of one job and of
+// several jobs asked together run against every single fault at every position (a reply lost or damaged,
+// a host frame lost, one or two re-polls crossing our answer, a modem that stalls while its poll timer
+// fires, stale polls read together or one at a time), then against seeded samples of many faults at once.
+// Every job must end exactly once; a job that reports success must have done exactly what it should, and
+// no job, whatever its ending, may touch a file it was not asked to touch. OSTRAND_SCHEDULES sets the
+// sample's size per scenario.
 #include "virtual_line.h"
 
+#include "device/firmware.h"
+#include "filestore/file_upload.h"
 #include "link/text_1251.h"
+#include "link/wire_bytes.h"
+#include "texts/user_texts.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -14,13 +20,8 @@ using namespace vline;
 
 namespace {
 
-const QString Done = QStringLiteral("Операция успешно завершена.");
-const QStringList ErrorLines = {
-    QStringLiteral("Ошибка верификации записанных данных!"),
-    QStringLiteral("Модем не подключен!"),
-    QStringLiteral("Модем не отвечает на команды!"),
-    QStringLiteral("Число файлов в пульте не сходится с ожидаемым, операция прервана!"),
-};
+const QString Port = QStringLiteral("virtual");
+const QString OtherPort = QStringLiteral("other");
 
 QByteArray Pattern(int size, int seed) {
     QByteArray out(size, '\0');
@@ -30,27 +31,7 @@ QByteArray Pattern(int size, int seed) {
     return out;
 }
 
-struct Job {
-    const char* name;
-    std::function<void(LinkSession&)> start;
-};
-
-const std::vector<Job>& Jobs() {
-    static const std::vector<Job> jobs = {
-        {"constants save",
-         [](LinkSession& s) {
-             s.SaveConstants({QStringLiteral("ТЕСТ-1"), 5, 240, 0, 0, 2});
-         }},
-        {"firmware 100 B", [](LinkSession& s) { s.Flash(Pattern(100, 1)); }},
-        {"upload 70 B", [](LinkSession& s) { s.Upload(QStringLiteral("C:\\PLAN.YP1"), Pattern(70, 2)); }},
-        {"removal", [](LinkSession& s) { s.RemoveFile(1); }},
-        {"erase", [](LinkSession& s) { s.EraseFiles(); }},
-        {"refresh", [](LinkSession& s) { s.Refresh(); }},
-    };
-    return jobs;
-}
-
-// What the modem's memory holds.
+// What a panel's memory holds.
 struct Memory {
     QList<QByteArray> files;
     QByteArray program;
@@ -67,13 +48,209 @@ Memory Snapshot(const PanelDevice& d) {
     return m;
 }
 
+FileInfo InfoOf(const PanelDevice& d, int index) {
+    FileInfo info;
+    info.Index = std::uint8_t(index);
+    info.TypeCode = d.fileType(index);
+    info.Size = std::uint16_t(d.fileBytes(index).size());
+    info.Name = FromWin1251(ByteSpan(d.fileName(index)));
+    return info;
+}
+
+// One request of a scenario, asked `at` after the faults are armed: a job on a port, or the port probe.
+struct Ask {
+    Micros at = 0;
+    std::optional<JobSpec> job; // nullopt: the settings dialog's probe of the ports
+    QString port = Port;
+};
+
+struct Scenario {
+    using Quirks = std::function<void(VirtualLine&, PanelDevice&)>;
+    Scenario(const char* n, std::function<PanelDevice()> p,
+             std::function<std::vector<Ask>(const PanelDevice&)> a, std::vector<JobEnd> e, Quirks q = {})
+        : name(n), panel(std::move(p)), asks(std::move(a)), expected(std::move(e)), quirks(std::move(q)) {}
+
+    const char* name;
+    // The panel on the port "virtual" (the demo panel when not given); a second one, three year plans,
+    // answers on "other".
+    std::function<PanelDevice()> panel;
+    // The requests, made from the panel as the first refresh showed it.
+    std::function<std::vector<Ask>(const PanelDevice&)> asks;
+    // The endings of the requests' jobs on a fault-free line, in the order asked.
+    std::vector<JobEnd> expected;
+    // Faults of the panel itself, if any.
+    Quirks quirks;
+};
+
+ConstantsValues SavedConstants() {
+    return {QStringLiteral("ТЕСТ-1"), 5, 240, 0, 0, 2};
+}
+
+UploadFile Upload(const QString& path, int size, int seed) {
+    return {path, Pattern(size, seed), false};
+}
+
+const std::vector<Scenario>& Scenarios() {
+    static const std::vector<Scenario> all = {
+        {"constants save",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::SaveConstants(SavedConstants())}};
+         },
+         {JobEnd::Done}},
+        {"firmware 100 B",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::Flash(Pattern(100, 1))}};
+         },
+         {JobEnd::Done}},
+        {"verify only",
+         {},
+         [](const PanelDevice& d) {
+             return std::vector<Ask>{{0, JobSpec::VerifyImage(d.program().left(100))}};
+         },
+         {JobEnd::Done}},
+        {"upload 70 B",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::Upload({Upload(QStringLiteral("C:\\PLAN.YP1"), 70, 2)})}};
+         },
+         {JobEnd::Done}},
+        {"removal",
+         {},
+         [](const PanelDevice& d) {
+             return std::vector<Ask>{{0, JobSpec::Remove(1, InfoOf(d, 1))}};
+         },
+         {JobEnd::Done}},
+        {"erase",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::Erase()}};
+         },
+         {JobEnd::Done}},
+        {"refresh",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::Refresh()}};
+         },
+         {JobEnd::Done}},
+        // Jobs asked while others run wait their turn; none drops another's commands.
+        {"refresh and save asked during a firmware job",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::Flash(Pattern(200, 3))},
+                                     {3'000, JobSpec::Refresh()},
+                                     {6'000, JobSpec::SaveConstants(SavedConstants())}};
+         },
+         {JobEnd::Done, JobEnd::Done, JobEnd::Done}},
+        {"save asked during a refresh",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::Refresh()},
+                                     {1'500, JobSpec::SaveConstants(SavedConstants())}};
+         },
+         {JobEnd::Done, JobEnd::Done}},
+        // Each upload fits the free space last shown, not all three: the third is refused, untouched.
+        {"three uploads, the third beyond the free space",
+         [] { return PanelDevice::Demo(1200); },
+         [](const PanelDevice& d) {
+             const int each = (d.freeSpace() - 2 * (UploadSpaceReserve + 19)) / 2 - 1;
+             return std::vector<Ask>{
+                 {0, JobSpec::Upload({Upload(QStringLiteral("C:\\A1.YP1"), each, 4)})},
+                 {500, JobSpec::Upload({Upload(QStringLiteral("C:\\A2.YP1"), each, 5)})},
+                 {1'000, JobSpec::Upload({Upload(QStringLiteral("C:\\A3.YP1"), each, 6)})}};
+         },
+         {JobEnd::Done, JobEnd::Done, JobEnd::Refused}},
+        {"two files in one upload, beyond the free space together",
+         [] { return PanelDevice::Demo(1200); },
+         [](const PanelDevice& d) {
+             const int each = d.freeSpace() / 2;
+             return std::vector<Ask>{{0, JobSpec::Upload({Upload(QStringLiteral("C:\\B1.YP1"), each, 7),
+                                                          Upload(QStringLiteral("C:\\B2.YP1"), each, 8)})}};
+         },
+         {JobEnd::Refused}},
+        {"upload into a store of 255 files",
+         [] { return PanelDevice::WithYearPlans(255, PanelDevice::MaxCapacity); },
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::Upload({Upload(QStringLiteral("C:\\C.YP1"), 10, 9)})}};
+         },
+         {JobEnd::Refused}},
+        // A panel that says it has room, acknowledges the AddFile and stores nothing: no data may follow,
+        // or it would land on the panel's last file.
+        {"upload to a panel that overstates its free space",
+         [] { return PanelDevice::Demo(1200); },
+         [](const PanelDevice& d) {
+             return std::vector<Ask>{
+                 {0, JobSpec::Upload({Upload(QStringLiteral("C:\\D.YP1"), d.freeSpace() + 100, 10)})}};
+         },
+         {JobEnd::NotCarriedOut},
+         [](VirtualLine&, PanelDevice& d) { d.setFreeSpaceOverstated(400); }},
+        // Rows 2 and 3 of one table: after the first removal the second names a file that moved.
+        {"two removals from one table",
+         {},
+         [](const PanelDevice& d) {
+             return std::vector<Ask>{{0, JobSpec::Remove(1, InfoOf(d, 1))},
+                                     {500, JobSpec::Remove(2, InfoOf(d, 2))}};
+         },
+         {JobEnd::Done, JobEnd::Refused}},
+        {"removal the panel acknowledges and ignores",
+         {},
+         [](const PanelDevice& d) {
+             return std::vector<Ask>{{0, JobSpec::Remove(0, InfoOf(d, 0))}};
+         },
+         {JobEnd::StoreMismatch},
+         [](VirtualLine&, PanelDevice& d) { d.setRemovalsIgnored(true); }},
+        {"firmware whose verification fails",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::Flash(Pattern(200, 11))}};
+         },
+         {JobEnd::VerifyFailed},
+         [](VirtualLine& line, PanelDevice&) { line.ModemOn(Port).setVerifyFailOffset(96); }},
+        {"firmware image too large",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::Flash({}, true)}, {0, JobSpec::Refresh()}};
+         },
+         {JobEnd::Refused, JobEnd::Done}},
+        {"a port that cannot be opened",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, JobSpec::Erase(), QStringLiteral("missing")},
+                                     {0, JobSpec::Refresh()}};
+         },
+         {JobEnd::PortUnavailable, JobEnd::Done}},
+        // The settings probe takes the port from a running firmware job, and the next jobs go to another
+        // panel: nothing of the first job may reach it.
+        {"the probe, then another panel, during a firmware job",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{
+                 {0, JobSpec::Flash(Pattern(300, 12))},
+                 {1'000, JobSpec::Upload({Upload(QStringLiteral("C:\\E.YP1"), 40, 13)})},
+                 {8'000, std::nullopt},
+                 {8'000, JobSpec::Upload({Upload(QStringLiteral("C:\\F.YP1"), 50, 14)}), OtherPort}};
+         },
+         {JobEnd::Interrupted, JobEnd::Cancelled, JobEnd::Done}},
+    };
+    return all;
+}
+
+// One job as it ran: the memory of its panel when it started and when it ended, and its log.
+struct JobRun {
+    JobSpec spec;
+    QString port;
+    std::optional<JobResult> result;
+    int ends = 0;
+    Memory before, after;
+    QStringList log;
+};
+
 struct Outcome {
-    bool ended = false;
-    std::optional<JobEnd> end;
-    QStringList log; // from the job's start
-    Memory memory;
-    int adds = 0;
-    int removals = 0;
+    bool ranToEnd = false;
+    std::vector<JobRun> jobs;
+    bool portClosed = false, watchdogStopped = false;
+    QStringList log;
     int hostFrames = 0, replies = 0, polls = 0;
     LineCounters counters;
 };
@@ -86,34 +263,64 @@ Timing ModemTiming(int modem) {
     return t;
 }
 
-// Runs one job on a fresh demo panel: the link comes up, the modem's first-poll refresh runs fault-free,
-// then the plan's faults apply to the job.
-Outcome Run(const Job& job, const FaultPlan& plan, int modem) {
-    PanelDevice device = PanelDevice::Demo();
+Outcome Run(const Scenario& scenario, const FaultPlan& plan, int modem) {
+    PanelDevice device = scenario.panel ? scenario.panel() : PanelDevice::Demo();
+    PanelDevice other = PanelDevice::WithYearPlans(3);
     VirtualLine line(device, plan, ModemTiming(modem));
-    line.session().OpenLink(QStringLiteral("virtual"));
-    Outcome o;
-    if (!line.RunToJobEnd(1) || line.ends().front() != JobEnd::Done)
-        return o;
-    const qsizetype logStart = line.log().size();
-    const std::map<int, int> before = line.carriedOut();
-    line.Arm();
-    line.session().OpenLink(QStringLiteral("virtual"));
-    job.start(line.session());
-    o.ended = line.RunToJobEnd(2);
-    if (o.ended)
-        o.end = line.ends()[1];
-    o.log = line.log().mid(logStart);
-    o.memory = Snapshot(device);
-    const auto count = [&](MsgType t) {
-        const int code = TypeCode(t);
-        const auto after = line.carriedOut().find(code);
-        const auto was = before.find(code);
-        return (after == line.carriedOut().end() ? 0 : after->second) -
-               (was == before.end() ? 0 : was->second);
+    line.AddPanel(OtherPort, other);
+    line.OnlyPorts({Port, OtherPort});
+    if (scenario.quirks)
+        scenario.quirks(line, device);
+    const auto panelOf = [&](const QString& port) -> PanelDevice& {
+        return port == OtherPort ? other : device;
     };
-    o.adds = count(MsgType::AddFile);
-    o.removals = count(MsgType::RemoveFile);
+
+    Outcome o;
+    // Start-up: the link comes up and the panel is read, fault-free.
+    line.session().Submit(JobSpec::Connect(), Port);
+    if (!line.RunToJobEnd(1) || line.ends().front().end != JobEnd::Done)
+        return o;
+    const std::vector<Ask> asks = scenario.asks(device);
+    // A job that starts at once reports before its id comes back from Submit: it is the one being asked.
+    std::map<std::uint64_t, std::size_t> byId;
+    std::size_t asking = 0;
+    const auto indexOf = [&](std::uint64_t id) { return byId.try_emplace(id, asking).first->second; };
+    line.onJobStart = [&](std::uint64_t id) {
+        JobRun& j = o.jobs[indexOf(id)];
+        j.before = Snapshot(panelOf(j.port));
+        j.log = QStringList{QString::number(line.log().size())};
+    };
+    line.onJobEnd = [&](const JobResult& r) {
+        JobRun& j = o.jobs[indexOf(r.id)];
+        ++j.ends;
+        j.result = r;
+        j.after = Snapshot(panelOf(j.port));
+        if (j.log.isEmpty()) // it never started
+            j.before = j.after;
+        else
+            j.log = line.log().mid(j.log.first().toInt());
+    };
+    const qsizetype logStart = line.log().size();
+    line.Arm();
+    const Micros start = line.now();
+    std::size_t jobs = 0;
+    for (const Ask& ask : asks) {
+        line.RunUntil([&] { return line.now() >= start + ask.at; });
+        if (!ask.job) {
+            line.session().ScanPorts({Port, OtherPort});
+            continue;
+        }
+        o.jobs.push_back({*ask.job, ask.port, {}, 0, {}, {}, {}});
+        asking = o.jobs.size() - 1;
+        byId[line.session().Submit(*ask.job, ask.port)] = asking;
+        ++jobs;
+    }
+    o.ranToEnd = line.RunToJobEnd(1 + jobs, 300'000'000);
+    // Whatever waits in the line afterwards must not reopen the port.
+    line.RunFor(1'000'000);
+    o.portClosed = !line.portOpen();
+    o.watchdogStopped = !line.watchdogRunning();
+    o.log = line.log().mid(logStart);
     o.hostFrames = line.hostFrames();
     o.replies = line.replies();
     o.polls = line.polls();
@@ -121,33 +328,132 @@ Outcome Run(const Job& job, const FaultPlan& plan, int modem) {
     return o;
 }
 
-// Checks one schedule against the fault-free run; empty when it holds, else why not.
-QString Judge(const Outcome& golden, const Outcome& o) {
-    if (!o.ended)
-        return QStringLiteral("the job never ended");
-    if (o.adds > golden.adds || o.removals > golden.removals)
-        return QStringLiteral("a file command was carried out twice (AddFile %1, RemoveFile %2)")
-            .arg(o.adds)
-            .arg(o.removals);
-    if (*o.end == JobEnd::Done) {
-        if (!(o.memory == golden.memory))
-            return QStringLiteral("success was logged but the modem's memory differs");
-        if (o.adds != golden.adds || o.removals != golden.removals)
-            return QStringLiteral("success was logged but a file command was not carried out");
-        return {};
+// The job did exactly what it should.
+QString CheckDone(const JobRun& j, const Outcome&) {
+    const Memory& b = j.before;
+    const Memory& a = j.after;
+    switch (j.spec.kind) {
+    case JobKind::Connect:
+    case JobKind::Refresh:
+    case JobKind::VerifyImage:
+        return a == b ? QString() : QStringLiteral("a read changed the panel");
+    case JobKind::Flash:
+        if (a.files != b.files || a.constants != b.constants)
+            return QStringLiteral("firmware changed the store or the constants");
+        return a.program.left(j.spec.image.size()) == j.spec.image
+                   ? QString()
+                   : QStringLiteral("the image is not in memory");
+    case JobKind::Upload: {
+        QList<QByteArray> expected = b.files;
+        for (const UploadFile& f : j.spec.files) {
+            const FileUpload u = BuildFileUpload(f.path, f.contents, MaxStoreSize + UploadSpaceReserve);
+            QByteArray data = f.contents;
+            if (const UploadKind kind = UploadKindForPath(f.path); kind.RingExtract)
+                data = *ExtractRingData(f.contents);
+            expected << u.Header.Bytes() + data;
+        }
+        return a.files == expected ? QString()
+                                   : QStringLiteral("the store is not the old one plus the files");
     }
-    // The job ended with an error: its line is there, and no success line came before it.
-    const qsizetype error = [&] {
-        for (qsizetype i = 0; i < o.log.size(); ++i)
-            if (ErrorLines.contains(o.log[i]))
-                return i;
-        return qsizetype(-1);
-    }();
-    if (error < 0)
-        return QStringLiteral("the job ended without success and without an error line");
-    if (o.log.mid(0, error).contains(Done))
-        return QStringLiteral("a success line came before the error");
+    case JobKind::Remove: {
+        QList<QByteArray> expected = b.files;
+        expected.removeAt(j.spec.index);
+        return a.files == expected ? QString() : QStringLiteral("not exactly the chosen file was removed");
+    }
+    case JobKind::Erase:
+        return a.files.isEmpty() ? QString() : QStringLiteral("files are left after an erase");
+    case JobKind::SaveConstants: {
+        ConstantsPayload expected{};
+        StoreConstants(expected, j.spec.constants);
+        const auto values = ParseConstantsReply(expected);
+        ConstantsPayload held{};
+        std::copy(a.constants.begin(), a.constants.end(), held.begin() + 3);
+        held[2] = 27;
+        const auto now = ParseConstantsReply(held);
+        const bool same =
+            values && now && values->Identifier == now->Identifier && values->Correction == now->Correction &&
+            values->TimeZoneOffset == now->TimeZoneOffset && values->DaylightSaving == now->DaylightSaving &&
+            values->Plan1 == now->Plan1 && values->Plan2 == now->Plan2;
+        return same && a.files == b.files ? QString()
+                                          : QStringLiteral("the constants are not the ones saved");
+    }
+    }
+    return QStringLiteral("unknown job");
+}
+
+// Whatever the ending, the job touched only what it was asked to touch.
+QString CheckHarmless(const JobRun& j) {
+    const Memory& b = j.before;
+    const Memory& a = j.after;
+    switch (j.spec.kind) {
+    case JobKind::Connect:
+    case JobKind::Refresh:
+    case JobKind::VerifyImage:
+        return a == b ? QString() : QStringLiteral("a read changed the panel");
+    case JobKind::Flash:
+        return a.files == b.files && a.constants == b.constants
+                   ? QString()
+                   : QStringLiteral("firmware touched the store");
+    case JobKind::Upload:
+        // Files of its own may stand half written behind the old ones; the old ones stay as they were.
+        if (a.files.size() < b.files.size() || a.files.mid(0, b.files.size()) != b.files)
+            return QStringLiteral("an upload changed a file that was there before");
+        if (a.files.size() > b.files.size() + qsizetype(j.spec.files.size()))
+            return QStringLiteral("an upload stored a file twice");
+        return {};
+    case JobKind::Remove: {
+        QList<QByteArray> gone = b.files;
+        gone.removeAt(j.spec.index);
+        return a.files == b.files || a.files == gone ? QString()
+                                                     : QStringLiteral("a removal took another file");
+    }
+    case JobKind::Erase:
+        return a.files == b.files || a.files.isEmpty() ? QString() : QStringLiteral("an erase left part");
+    case JobKind::SaveConstants:
+        return a.files == b.files && a.program == b.program ? QString()
+                                                            : QStringLiteral("a constants save touched more");
+    }
+    return QStringLiteral("unknown job");
+}
+
+// Checks one schedule; empty when it holds, else why not.
+QString Judge(const Outcome& o) {
+    if (!o.ranToEnd)
+        return QStringLiteral("a job never ended");
+    std::uint64_t lastId = 0;
+    for (std::size_t i = 0; i < o.jobs.size(); ++i) {
+        const JobRun& j = o.jobs[i];
+        const QString which = QStringLiteral("job %1: ").arg(i + 1);
+        if (j.ends != 1)
+            return which + QStringLiteral("ended %1 times").arg(j.ends);
+        if (j.result->id < lastId)
+            return which + QStringLiteral("ended out of order");
+        lastId = j.result->id;
+        if (const QString harm = CheckHarmless(j); !harm.isEmpty())
+            return which + harm;
+        const QString done = Texts::Done();
+        if (j.result->end == JobEnd::Done) {
+            if (const QString wrong = CheckDone(j, o); !wrong.isEmpty())
+                return which + QStringLiteral("success, but ") + wrong;
+            if (!j.log.contains(done))
+                return which + QStringLiteral("success without its line");
+            continue;
+        }
+        if (j.result->line.isEmpty() || !o.log.contains(j.result->line))
+            return which + QStringLiteral("ended without its line in the log");
+        if (j.log.contains(done))
+            return which + QStringLiteral("a success line in a job that failed");
+    }
+    if (!o.portClosed || !o.watchdogStopped)
+        return QStringLiteral("the port stayed open (or the watchdog ran) after the last job");
     return {};
+}
+
+std::vector<JobEnd> Ends(const Outcome& o) {
+    std::vector<JobEnd> ends;
+    for (const JobRun& j : o.jobs)
+        ends.push_back(j.result ? j.result->end : JobEnd::Cancelled);
+    return ends;
 }
 
 QString Describe(const Outcome& o) {
@@ -156,177 +462,145 @@ QString Describe(const Outcome& o) {
 
 struct Tally {
     int schedules = 0;
-    int done = 0;
-    std::map<int, int> errors; // by JobEnd
-    std::int64_t resends = 0, checks = 0, stalePolls = 0;
+    int asExpected = 0;
+    std::map<int, int> ends; // by JobEnd, over every job
+    std::int64_t resends = 0, checks = 0, barriers = 0, stalePolls = 0;
     QString Text() const {
         QStringList parts;
-        for (const auto& [end, n] : errors)
+        for (const auto& [end, n] : ends)
             parts << QStringLiteral("%1 x%2").arg(end).arg(n);
-        return QStringLiteral("%1 schedules, %2 successful, errors: %3; the link sent %4 commands again, "
-                              "checked the file count %5 times and left %6 polls unanswered")
+        return QStringLiteral("%1 schedules, %2 ended as without faults; job endings: %3; the link sent %4 "
+                              "commands again, %5 count checks, %6 barriers, left %7 polls unanswered")
             .arg(schedules)
-            .arg(done)
-            .arg(parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", ")))
+            .arg(asExpected)
+            .arg(parts.join(QStringLiteral(", ")))
             .arg(resends)
             .arg(checks)
+            .arg(barriers)
             .arg(stalePolls);
     }
-    void Add(const Outcome& o) {
+    void Add(const Outcome& o, const std::vector<JobEnd>& expected) {
         ++schedules;
         resends += o.counters.resends;
         checks += o.counters.storeChecks;
+        barriers += o.counters.barriers;
         stalePolls += o.counters.stalePolls;
-        if (o.end == JobEnd::Done)
-            ++done;
-        else if (o.end)
-            ++errors[int(*o.end)];
+        const std::vector<JobEnd> got = Ends(o);
+        if (got == expected)
+            ++asExpected;
+        for (JobEnd e : got)
+            ++ends[int(e)];
     }
 };
+
+constexpr Fault ReplyFaults[] = {Fault::ReplyLost, Fault::ReplyCorrupted};
+constexpr Fault HostFrameFaults[] = {Fault::HostFrameLost, Fault::Crossing, Fault::DoubleCrossing,
+                                     Fault::ModemStall};
+constexpr Fault PollFaults[] = {Fault::StalePolls, Fault::StalePollsApart};
 
 } // namespace
 
 class TestExactlyOnce : public QObject {
     Q_OBJECT
 private slots:
-    void jobs_data() {
-        QTest::addColumn<int>("job");
+    void scenarios_data() {
+        QTest::addColumn<int>("scenario");
         QTest::addColumn<int>("modem");
         for (int modem : {0, 1})
-            for (std::size_t i = 0; i < Jobs().size(); ++i)
-                QTest::addRow("%s, %s", Jobs()[i].name, modem == 0 ? "polls at once" : "polls later")
+            for (std::size_t i = 0; i < Scenarios().size(); ++i)
+                QTest::addRow("%s, %s", Scenarios()[i].name, modem == 0 ? "polls at once" : "polls later")
                     << int(i) << modem;
     }
 
-    // Without faults each job succeeds, and does what it should to the modem.
-    void faultFree_data() { jobs_data(); }
+    // Without faults each scenario ends as it should, every job doing what it should.
+    void faultFree_data() { scenarios_data(); }
     void faultFree() {
-        QFETCH(int, job);
+        QFETCH(int, scenario);
         QFETCH(int, modem);
-        const Outcome o = Run(Jobs()[std::size_t(job)], {}, modem);
-        QVERIFY2(o.end == JobEnd::Done, qPrintable(Describe(o)));
-        const Memory demo = Snapshot(PanelDevice::Demo());
-        const QString name = QString::fromLatin1(Jobs()[std::size_t(job)].name);
-        if (name == "removal") {
-            QCOMPARE(o.memory.files.size(), demo.files.size() - 1);
-            QCOMPARE(o.memory.files[1], demo.files[2]);
-        } else if (name == "erase") {
-            QVERIFY(o.memory.files.isEmpty());
-        } else if (name == "upload 70 B") {
-            QCOMPARE(o.memory.files.size(), demo.files.size() + 1);
-            QCOMPARE(o.memory.files.last().right(70), Pattern(70, 2));
-        } else if (name == "firmware 100 B") {
-            QCOMPARE(o.memory.program.left(100), Pattern(100, 1));
-        } else if (name == "constants save") {
-            QCOMPARE(QByteArray(reinterpret_cast<const char*>(o.memory.constants.data()), 7),
-                     QByteArray::fromHex("06") + ToWin1251(QStringLiteral("ТЕСТ-1")));
-        } else {
-            QVERIFY(o.memory == demo);
-        }
+        const Scenario& s = Scenarios()[std::size_t(scenario)];
+        const Outcome o = Run(s, {}, modem);
+        QVERIFY2(Judge(o).isEmpty(), qPrintable(Judge(o) + QStringLiteral("; log: ") + Describe(o)));
+        QVERIFY2(Ends(o) == s.expected, qPrintable(Describe(o)));
     }
 
-    // Every single fault at every position of the fault-free run.
-    void everySingleFault_data() { jobs_data(); }
+    // Every single fault at every position of the fault-free run: each is made good, so every job ends as
+    // it would have without it.
+    void everySingleFault_data() { scenarios_data(); }
     void everySingleFault() {
-        QFETCH(int, job);
+        QFETCH(int, scenario);
         QFETCH(int, modem);
-        const Job& j = Jobs()[std::size_t(job)];
-        const Outcome golden = Run(j, {}, modem);
-        QVERIFY(golden.end == JobEnd::Done);
+        const Scenario& s = Scenarios()[std::size_t(scenario)];
+        const Outcome golden = Run(s, {}, modem);
+        QVERIFY(Ends(golden) == s.expected);
         Tally tally;
         const auto at = [](int position, Fault fault) {
             return [=](int n) { return n == position ? fault : Fault::None; };
         };
-        for (Fault f : {Fault::ReplyLost, Fault::ReplyCorrupted})
+        const auto check = [&](const FaultPlan& plan, Fault f, const char* where, int k) {
+            const Outcome o = Run(s, plan, modem);
+            const QString verdict = Judge(o);
+            QVERIFY2(verdict.isEmpty(), qPrintable(QStringLiteral("%1 at %2 %3: %4; log: %5")
+                                                       .arg(FaultName(f), where)
+                                                       .arg(k)
+                                                       .arg(verdict, Describe(o))));
+            QVERIFY2(Ends(o) == s.expected,
+                     qPrintable(QStringLiteral("%1 at %2 %3 changed an ending; log: %4")
+                                    .arg(FaultName(f), where)
+                                    .arg(k)
+                                    .arg(Describe(o))));
+            tally.Add(o, s.expected);
+        };
+        for (Fault f : ReplyFaults)
             for (int k = 0; k < golden.replies; ++k) {
                 FaultPlan plan;
                 plan.onReply = at(k, f);
-                const Outcome o = Run(j, plan, modem);
-                QVERIFY2(Judge(golden, o).isEmpty(), qPrintable(QStringLiteral("%1 at reply %2: %3; log: %4")
-                                                                    .arg(FaultName(f))
-                                                                    .arg(k)
-                                                                    .arg(Judge(golden, o), Describe(o))));
-                tally.Add(o);
+                check(plan, f, "reply", k);
             }
-        for (Fault f : {Fault::HostFrameLost, Fault::Crossing})
+        for (Fault f : HostFrameFaults)
             for (int k = 0; k < golden.hostFrames; ++k) {
                 FaultPlan plan;
                 plan.onHostFrame = at(k, f);
-                const Outcome o = Run(j, plan, modem);
-                QVERIFY2(Judge(golden, o).isEmpty(),
-                         qPrintable(QStringLiteral("%1 at host frame %2: %3; log: %4")
-                                        .arg(FaultName(f))
-                                        .arg(k)
-                                        .arg(Judge(golden, o), Describe(o))));
-                tally.Add(o);
+                check(plan, f, "host frame", k);
             }
-        for (int k = 0; k < golden.polls; ++k) {
-            FaultPlan plan;
-            plan.onPoll = at(k, Fault::StalePolls);
-            const Outcome o = Run(j, plan, modem);
-            QVERIFY2(Judge(golden, o).isEmpty(),
-                     qPrintable(QStringLiteral("stale polls at poll %1: %2; log: %3")
-                                    .arg(k)
-                                    .arg(Judge(golden, o), Describe(o))));
-            tally.Add(o);
-        }
-        // A single fault is always made good: the job succeeds.
-        QCOMPARE(tally.done, tally.schedules);
-        qInfo("%s: %s", j.name, qPrintable(tally.Text()));
+        for (Fault f : PollFaults)
+            for (int k = 0; k < golden.polls; ++k) {
+                FaultPlan plan;
+                plan.onPoll = at(k, f);
+                check(plan, f, "poll", k);
+            }
+        qInfo("%s: %s", s.name, qPrintable(tally.Text()));
     }
 
-    // A modem that polls on but whose every reply is lost: each job ends with the line that says so, no
-    // success, and no file command carried out twice, however long it is left to try.
-    void deafModemEndsTheJob_data() { jobs_data(); }
+    // A modem that polls on but whose every reply is lost: the job ends with the line that says so, the
+    // jobs behind it are cancelled, nothing is carried out twice, and the port is closed.
+    void deafModemEndsTheJob_data() { scenarios_data(); }
     void deafModemEndsTheJob() {
-        QFETCH(int, job);
+        QFETCH(int, scenario);
         QFETCH(int, modem);
-        const Job& j = Jobs()[std::size_t(job)];
+        const Scenario& s = Scenarios()[std::size_t(scenario)];
         FaultPlan plan;
         plan.onReply = [](int) { return Fault::ReplyLost; };
-        const Outcome o = Run(j, plan, modem);
-        QCOMPARE(o.end, std::optional(JobEnd::NoAnswer));
-        QVERIFY2(Judge(Run(j, {}, modem), o).isEmpty(), qPrintable(Describe(o)));
-        QVERIFY(o.log.contains(QStringLiteral("Модем не отвечает на команды!")));
-    }
-
-    // A removal queued before any file count was read, its reply lost: the check cannot tell whether the
-    // modem carried it out, so the job ends with its line, the queue is cleared and the list read again;
-    // the file went once.
-    void uncheckableRemovalEndsTheJob() {
-        PanelDevice device = PanelDevice::Demo();
-        FaultPlan plan;
-        plan.onReply = [](int n) { return n == 0 ? Fault::ReplyLost : Fault::None; };
-        VirtualLine line(device, plan);
-        line.Arm();
-        line.session().OpenLink(QStringLiteral("virtual"));
-        line.session().RemoveFile(0);
-        QVERIFY(line.RunToJobEnd(1));
-        QCOMPARE(line.ends().front(), JobEnd::StoreMismatch);
-        const QStringList log = line.log();
-        const qsizetype error =
-            log.indexOf(QStringLiteral("Число файлов в пульте не сходится с ожидаемым, операция прервана!"));
-        QVERIFY2(error >= 0, qPrintable(log.join(" | ")));
-        QVERIFY(!log.mid(0, error).contains(Done));
-        QCOMPARE(log.value(error + 1), QStringLiteral("Очередь команд очищена!"));
-        // The list is read again: its job ends, showing the store the modem now holds.
-        QVERIFY(line.RunToJobEnd(2));
-        QCOMPARE(line.ends()[1], JobEnd::Done);
-        QCOMPARE(line.carriedOut().at(TypeCode(MsgType::RemoveFile)), 1);
-        QCOMPARE(device.fileCount(), PanelDevice::Demo().fileCount() - 1);
-        QCOMPARE(line.files().size(), device.fileCount());
+        const Outcome o = Run(s, plan, modem);
+        QVERIFY2(Judge(o).isEmpty(), qPrintable(Judge(o) + QStringLiteral("; log: ") + Describe(o)));
+        // Nothing can be confirmed without a reply.
+        const std::vector<JobEnd> ends = Ends(o);
+        QVERIFY2(std::find(ends.begin(), ends.end(), JobEnd::Done) == ends.end(), qPrintable(Describe(o)));
+        const bool sentSomething =
+            std::find(s.expected.begin(), s.expected.end(), JobEnd::Done) != s.expected.end();
+        if (sentSomething)
+            QVERIFY2(std::find(ends.begin(), ends.end(), JobEnd::NoAnswer) != ends.end(),
+                     qPrintable(Describe(o)));
     }
 
     // Many faults at once, drawn by seed: every frame has a chance of each fault.
-    void sampledMultipleFaults_data() { jobs_data(); }
+    void sampledMultipleFaults_data() { scenarios_data(); }
     void sampledMultipleFaults() {
-        QFETCH(int, job);
+        QFETCH(int, scenario);
         QFETCH(int, modem);
-        const Job& j = Jobs()[std::size_t(job)];
-        const Outcome golden = Run(j, {}, modem);
+        const Scenario& s = Scenarios()[std::size_t(scenario)];
         const int schedules = qEnvironmentVariableIsSet("OSTRAND_SCHEDULES")
                                   ? qEnvironmentVariableIntValue("OSTRAND_SCHEDULES")
-                                  : 300;
+                                  : 500;
         Tally tally;
         for (int seed = 1; seed <= schedules; ++seed) {
             // Each schedule draws its faults from its own seed, so a failing one replays alone.
@@ -341,15 +615,16 @@ private slots:
             };
             FaultPlan plan;
             plan.onReply = draw({Fault::ReplyLost, Fault::ReplyCorrupted});
-            plan.onHostFrame = draw({Fault::HostFrameLost, Fault::Crossing});
-            plan.onPoll = draw({Fault::StalePolls});
-            const Outcome o = Run(j, plan, modem);
-            const QString verdict = Judge(golden, o);
+            plan.onHostFrame =
+                draw({Fault::HostFrameLost, Fault::Crossing, Fault::DoubleCrossing, Fault::ModemStall});
+            plan.onPoll = draw({Fault::StalePolls, Fault::StalePollsApart});
+            const Outcome o = Run(s, plan, modem);
+            const QString verdict = Judge(o);
             QVERIFY2(verdict.isEmpty(),
                      qPrintable(QStringLiteral("seed %1: %2; log: %3").arg(seed).arg(verdict, Describe(o))));
-            tally.Add(o);
+            tally.Add(o, s.expected);
         }
-        qInfo("%s: %s", j.name, qPrintable(tally.Text()));
+        qInfo("%s: %s", s.name, qPrintable(tally.Text()));
     }
 };
 

@@ -49,7 +49,8 @@ struct Engine {
     Engine() {
         EngineReports* r = thread.reports();
         QObject::connect(r, &EngineReports::logLine, &context, [this](const QString& t) { log << t; });
-        QObject::connect(r, &EngineReports::jobEnded, &context, [this](JobEnd end) { ends << end; });
+        QObject::connect(r, &EngineReports::jobEnded, &context,
+                         [this](const JobResult& r) { ends << r.end; });
         QObject::connect(r, &EngineReports::queuePosition, &context, [this](int p) { barPosition = p; });
     }
     // Runs f on the engine's thread and shows what it reported.
@@ -60,11 +61,9 @@ struct Engine {
     bool Open(const QString& name) {
         return Call([name](LinkEngine& e) { return e.session().OpenLink(name); });
     }
-    void Push(std::uint8_t type, const QByteArray& payload = {}) {
-        Call([=](LinkEngine& e) {
-            e.session().PushCommand(type, reinterpret_cast<const std::uint8_t*>(payload.constData()),
-                                    std::uint8_t(payload.size() + 1));
-        });
+    // A refresh on the port: its GetFileCount is queued at once.
+    void Refresh(const QString& name) {
+        Call([name](LinkEngine& e) { e.session().Submit(JobSpec::Refresh(), name); });
     }
     bool Connected() {
         return Call([](LinkEngine& e) { return e.port() && e.port()->Connected(); });
@@ -162,15 +161,17 @@ private slots:
         QVERIFY(e.WatchdogActive());
     }
 
+    // Without a port object every job ends at once, asking for a restart; nothing waits.
     void missingPortObject() {
         Engine e;
         e.Call([](LinkEngine& le) { delete le.port(); });
         QVERIFY(!e.Open(QStringLiteral("COM1")));
         QCOMPARE(e.log, QStringList{QStringLiteral("Необходим перезапуск программы!")});
-        e.Push(0x10);
         e.log.clear();
-        e.Call([](LinkEngine& le) { le.session().CloseLink(); });
-        QCOMPARE(e.log, QStringList{kCleared});
+        e.Refresh(QStringLiteral("COM1"));
+        QCOMPARE(e.log, QStringList{QStringLiteral("Необходим перезапуск программы!")});
+        QCOMPARE(e.ends, QList<JobEnd>{JobEnd::PortUnavailable});
+        QCOMPARE(e.QueueSize(), 0);
     }
 
     void closeLink_data() {
@@ -178,7 +179,6 @@ private slots:
         QTest::addColumn<bool>("queued");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("closed, empty queue") << false << false << QStringList{};
-        QTest::newRow("closed, commands queued") << false << true << QStringList{kCleared};
         QTest::newRow("open, empty queue") << true << false << QStringList{kClosing, kClosed};
         QTest::newRow("open, commands queued") << true << true << QStringList{kClosing, kClosed, kCleared};
     }
@@ -191,10 +191,8 @@ private slots:
         Engine e;
         if (open)
             QVERIFY(e.Open(pty.SlavePath()));
-        if (queued) {
-            e.Push(0x10);
-            e.Push(0x11, QByteArray(1, '\0'));
-        }
+        if (queued)
+            e.Refresh(pty.SlavePath());
         e.log.clear();
         e.Call([](LinkEngine& le) { le.session().CloseLink(); });
         QCOMPARE(e.log, expected);
@@ -209,14 +207,13 @@ private slots:
         PseudoTerminal pty;
         QVERIFY(pty.IsValid());
         Engine e;
-        QVERIFY(e.Open(pty.SlavePath()));
-        e.Push(0x11, QByteArray::fromHex("03")); // GetFileInfo for file 3
-        const QByteArray command = QByteArray::fromHex("5C59545702110389");
-        QCOMPARE(command, Frame(0x11, QByteArray::fromHex("03")));
+        e.Refresh(pty.SlavePath()); // opens the port and queues GetFileCount
+        const QByteArray command = QByteArray::fromHex("5C59545701108E");
+        QCOMPARE(command, Frame(0x10));
 
-        // The first poll is answered with the head, byte for byte, and brings the link up (its refresh
-        // queues behind). A second poll with no reply may have crossed our answer: it gets none; a third
-        // says the command or its reply was lost, and the command goes out again.
+        // The first poll is answered with the head, byte for byte, and brings the link up. A second poll
+        // with no reply may have crossed our answer: it gets none; a third says the command or its reply
+        // was lost, and the command goes out again.
         for (int poll = 1; poll <= 3; ++poll) {
             QVERIFY(pty.Send(kPoll));
             QTRY_COMPARE(e.Call([](LinkEngine& le) { return le.session().counters().stalePolls; }),
@@ -225,19 +222,24 @@ private slots:
         QTRY_COMPARE(pty.Drain().size(), 2 * command.size());
         QCOMPARE(pty.Take(), command + command);
         QCOMPARE(e.log,
-                 (QStringList{kOpening, Opened(pty.SlavePath()), kLinkUp, "Запрос текущего состояния..."}));
+                 (QStringList{kOpening, Opened(pty.SlavePath()), "Запрос текущего состояния...", kLinkUp}));
 
-        // The matching reply retires the command; the refresh is next.
-        QVERIFY(pty.Send(Frame(0x11, QByteArray::fromHex("0301e8034b4f4e46494700"))));
-        QTRY_COMPARE(e.QueueSize(), 1);
-        e.Call([](LinkEngine& le) { le.session().CloseLink(); });
-        QVERIFY(e.WatchdogActive()); // still counting after the link closed
+        // The matching reply retires the command; the rest of the refresh is next.
+        QVERIFY(pty.Send(Frame(0x10, QByteArray::fromHex("00"))));
+        QTRY_COMPARE(e.QueueSize(), 2);
+        e.Call([](LinkEngine& le) { le.session().Interrupt(); });
+        QCOMPARE(e.ends, QList<JobEnd>{JobEnd::Interrupted});
+        QVERIFY(!e.WatchdogActive()); // the job ended: nothing left to watch
 
-        // After a reconnection the link is already up: the poll is answered, no second greeting or refresh.
-        QVERIFY(e.Open(pty.SlavePath()));
-        e.Push(0x12);
+        // After a reconnection the link is already up: the poll is answered, no second greeting. The second
+        // copy of the old GetFileCount was never answered and could still be: a GetFreeSpace settles it
+        // before the new GetFileCount goes out.
+        e.Refresh(pty.SlavePath());
         QVERIFY(pty.Send(kPoll));
         QTRY_COMPARE(pty.Drain(), Frame(0x12));
+        pty.Take();
+        QVERIFY(pty.Send(Frame(0x12, QByteArray::fromHex("0010")) + kPoll));
+        QTRY_COMPARE(pty.Drain(), Frame(0x10));
         QCOMPARE(e.log.count(kLinkUp), 1);
     }
 
@@ -246,9 +248,8 @@ private slots:
         QTest::addColumn<bool>("queued");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("port closed") << "closed" << false << QStringList{kSilent};
-        QTest::newRow("port closed, commands queued") << "closed" << true << QStringList{kSilent, kCleared};
         QTest::newRow("silent modem") << "silent" << false << QStringList{kSilent, kClosing, kClosed};
-        QTest::newRow("silent modem, commands queued")
+        QTest::newRow("silent modem, a job running")
             << "silent" << true << QStringList{kSilent, kClosing, kClosed, kCleared};
     }
     void watchdog() {
@@ -262,12 +263,13 @@ private slots:
         if (line != "closed")
             QVERIFY(e.Open(pty.SlavePath()));
         if (queued)
-            e.Push(0x10);
+            e.Refresh(pty.SlavePath());
         e.log.clear();
 
         QTRY_VERIFY(e.log.contains(kSilent));
         QCOMPARE(e.log, expected);
-        QCOMPARE(e.ends, QList<JobEnd>{JobEnd::ModemSilent});
+        // Only a job ends; the watchdog's tick with no job ends none.
+        QCOMPARE(e.ends, queued ? QList<JobEnd>{JobEnd::ModemSilent} : QList<JobEnd>{});
         QVERIFY(!e.WatchdogActive()); // stays off until the next open or Poll
         QVERIFY(!e.Connected());
         QCOMPARE(e.QueueSize(), 0);
@@ -280,8 +282,7 @@ private slots:
         QVERIFY(pty.IsValid());
         Engine e;
         e.SetWatchdog(600000);
-        QVERIFY(e.Open(pty.SlavePath()));
-        e.Push(0x10);
+        e.Refresh(pty.SlavePath());
         QVERIFY(pty.Send(kPoll)); // answered before the adapter goes
         QTRY_COMPARE(pty.Drain(), Frame(0x10));
         e.log.clear();
@@ -309,9 +310,9 @@ private slots:
         QVERIFY2(refused > 0, "the output queue never filled");
         pty.Take();
         QTRY_VERIFY(pty.Take().isEmpty() && pty.Take().isEmpty());
-        e.Push(0x12);
+        e.Refresh(pty.SlavePath());
         QVERIFY(pty.Send(kPoll));
-        QTRY_VERIFY(pty.Drain().endsWith(Frame(0x12)));
+        QTRY_VERIFY(pty.Drain().endsWith(Frame(0x10)));
         QVERIFY(e.Connected());
         QVERIFY(e.ends.isEmpty());
     }
@@ -321,8 +322,7 @@ private slots:
         QVERIFY(pty.IsValid());
         Engine e;
         e.SetWatchdog(600);
-        QVERIFY(e.Open(pty.SlavePath()));
-        e.Push(0x10); // never answered, so the link stays open as long as the polls come
+        e.Refresh(pty.SlavePath()); // never answered, so the link stays open as long as the polls come
 
         QTimer modem;
         QObject::connect(&modem, &QTimer::timeout, [&pty] { pty.Send(kPoll); });

@@ -1,6 +1,6 @@
-// The link session and the simulated modem joined by a virtual line with a virtual clock: no thread, no
+// The link session and simulated modems joined by a virtual line with a virtual clock: no thread, no
 // pseudo-terminal, no waiting. Every frame on the line is numbered, so a fault can be put on any one of
-// them and the same schedule replays exactly.
+// them and the same schedule replays exactly. Each port name can lead to a panel of its own.
 #pragma once
 
 #include "engine/link_session.h"
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -24,11 +25,15 @@ using Micros = std::int64_t;
 
 enum class Fault {
     None,
-    ReplyLost,      // a modem frame (reply) never reaches the host
-    ReplyCorrupted, // a modem frame (reply) arrives with one byte damaged
-    HostFrameLost,  // a host frame arrives damaged, so the modem drops it
-    Crossing,       // the modem's re-poll goes out just before the host's frame reaches it
-    StalePolls,     // the host is busy for a while: several polls wait unread and arrive together
+    ReplyLost,       // a modem frame (reply) never reaches the host
+    ReplyCorrupted,  // a modem frame (reply) arrives with one byte damaged
+    HostFrameLost,   // a host frame arrives damaged, so the modem drops it
+    Crossing,        // the modem's re-poll goes out just before the host's frame reaches it
+    DoubleCrossing,  // two re-polls go out before the host's frame reaches the modem
+    ModemStall,      // the modem takes the host's frame only after a while, its poll timer firing meanwhile:
+                     // stale polls reach the host in reads of their own, the frame's reply after them
+    StalePolls,      // the host is busy for a while: several polls wait unread and arrive in one read
+    StalePollsApart, // the same, but the host then reads the waiting polls one at a time
 };
 
 inline const char* FaultName(Fault f) {
@@ -43,8 +48,14 @@ inline const char* FaultName(Fault f) {
         return "host frame lost";
     case Fault::Crossing:
         return "crossing poll";
+    case Fault::DoubleCrossing:
+        return "two crossing polls";
+    case Fault::ModemStall:
+        return "modem stall";
     case Fault::StalePolls:
         return "stale polls";
+    case Fault::StalePollsApart:
+        return "stale polls read apart";
     }
     return "?";
 }
@@ -63,19 +74,32 @@ struct FaultPlan {
 struct Timing {
     Micros byteTime = 11;
     Micros pollPeriod = 20'000;
-    Micros modemWork = 100;    // from a command's last byte to the first byte of its reply
-    Micros pollAfterReply = 0; // how long after its reply the modem polls again (a frame that comes
-                               // meanwhile is carried out first)
-    Micros crossingGap = 300;  // a crossing poll goes out this long before the modem takes the frame
-    Micros hostStall = 65'000; // a busy host reads nothing for this long: three re-polls pile up
+    Micros modemWork = 100;     // from a command's last byte to the first byte of its reply
+    Micros pollAfterReply = 0;  // how long after its reply the modem polls again (a frame that comes
+                                // meanwhile is carried out first)
+    Micros crossingGap = 300;   // a crossing poll goes out this long before the modem takes the frame
+    Micros hostStall = 65'000;  // a busy host reads nothing for this long: three re-polls pile up
+    Micros modemStall = 65'000; // a stalled modem takes a frame this late: three re-polls go out first
 };
 
 class VirtualLine final : private SessionHost, private SessionEvents {
 public:
-    VirtualLine(PanelDevice& device, FaultPlan plan = {}, Timing timing = {})
-        : device_(device), modem_(device), plan_(std::move(plan)), timing_(timing) {
-        watchdogAt_ = now_ + 10'000'000;
+    // `device` answers on every port not given a panel of its own with AddPanel.
+    explicit VirtualLine(PanelDevice& device, FaultPlan plan = {}, Timing timing = {})
+        : plan_(std::move(plan)), timing_(timing) {
+        defaultPanel_ = std::make_unique<Panel>(device);
     }
+
+    void AddPanel(const QString& port, PanelDevice& device) {
+        panels_[port] = std::make_unique<Panel>(device);
+    }
+    // The modem behind a port (the default panel's for a port without one of its own).
+    ModemProtocol& ModemOn(const QString& port) {
+        const auto it = panels_.find(port);
+        return it == panels_.end() ? defaultPanel_->modem : it->second->modem;
+    }
+    // The port names that open; every other name fails to open.
+    void OnlyPorts(const QStringList& names) { openable_ = names; }
 
     LinkSession& session() { return session_; }
     // From here on the plan decides the faults, frames counted from 0 again.
@@ -87,11 +111,21 @@ public:
     int replies() const { return replies_; }
     int polls() const { return polls_; }
     Micros now() const { return now_; }
+    bool portOpen() const { return portOpen_; }
+    bool watchdogRunning() const { return watchdogAt_.has_value(); }
     const QStringList& log() const { return log_; }
-    const std::vector<JobEnd>& ends() const { return ends_; }
-    // Commands the modem carried out, by type code.
+    const std::vector<JobResult>& ends() const { return ends_; }
+    const std::vector<std::uint64_t>& starts() const { return starts_; }
+    // Commands the modem carried out, by type code, on every panel.
     const std::map<int, int>& carriedOut() const { return carriedOut_; }
+    // The file list as the last refresh reported it.
     const QList<FileInfo>& files() const { return files_; }
+    std::optional<int> freeReported() const { return freeReported_; }
+    std::optional<ConstantsValues> constantsReported() const { return constants_; }
+    const QStringList& statusTexts() const { return status_; }
+    // Called with the job's id when a job starts and when it ends (memory snapshots).
+    std::function<void(std::uint64_t)> onJobStart = [](std::uint64_t) {};
+    std::function<void(const JobResult&)> onJobEnd = [](const JobResult&) {};
 
     // Runs the line until `done` holds or `limit` of virtual time has passed; false on the limit.
     bool RunUntil(const std::function<bool()>& done, Micros limit = 120'000'000) {
@@ -105,9 +139,13 @@ public:
         }
         return true;
     }
-    // Runs until the n-th JobEnd (counted from the start of the run).
+    // Runs until n jobs have ended (counted from the start of the run).
     bool RunToJobEnd(std::size_t n, Micros limit = 120'000'000) {
         return RunUntil([&] { return ends_.size() >= n; }, limit);
+    }
+    // Runs for a stretch of virtual time.
+    void RunFor(Micros span) {
+        RunUntil([] { return false; }, span);
     }
 
 private:
@@ -115,10 +153,23 @@ private:
         Micros at;
         QByteArray bytes;
     };
+    struct Panel {
+        explicit Panel(PanelDevice& d) : device(d), modem(d) {}
+        PanelDevice& device;
+        ModemProtocol modem;
+    };
+
+    Panel& Current() {
+        const auto it = panels_.find(openPort_);
+        return it == panels_.end() ? *defaultPanel_ : *it->second;
+    }
 
     // SessionHost
-    bool OpenPort(const QString&) override {
+    bool OpenPort(const QString& name) override {
+        if (!openable_.isEmpty() && !openable_.contains(name))
+            return false;
         portOpen_ = true;
+        openPort_ = name;
         // The modem notices the open and polls at once.
         nextPollAt_ = now_;
         return true;
@@ -126,7 +177,10 @@ private:
     void ClosePort() override {
         portOpen_ = false;
         toHost_.clear();
+        toModem_.clear();
+        crossingAt_.clear();
         nextPollAt_.reset();
+        readApart_ = false;
     }
     bool PortOpen() const override { return portOpen_; }
     bool HasPort() const override { return true; }
@@ -141,12 +195,21 @@ private:
         toModemFree_ = lineFree + Micros(count) * timing_.byteTime;
         if (fault == Fault::HostFrameLost)
             return true;
-        if (fault == Fault::Crossing) {
+        Micros at = toModemFree_;
+        if (fault == Fault::Crossing || fault == Fault::DoubleCrossing) {
             // The modem's re-poll timer fires just before our frame has fully arrived.
             crossingAt_.insert(toModemFree_ - timing_.crossingGap);
+            if (fault == Fault::DoubleCrossing)
+                crossingAt_.insert(toModemFree_ - timing_.crossingGap / 2);
             toModemFree_ += timing_.crossingGap;
+            at = toModemFree_;
         }
-        toModem_.push_back({toModemFree_, frame});
+        if (fault == Fault::ModemStall)
+            at += timing_.modemStall;
+        // The modem takes frames in order: none before one that waits in its stalled receiver.
+        if (!toModem_.empty())
+            at = std::max(at, toModem_.back().at);
+        toModem_.push_back({at, frame});
         return true;
     }
     void RestartWatchdog() override { watchdogAt_ = now_ + 10'000'000; }
@@ -162,10 +225,17 @@ private:
         if (readable)
             files_ << info;
     }
-    void FreeSpaceRead(int) override {}
-    void ConstantsRead(const ConstantsValues&) override {}
-    void StatusText(const QString& text) override { log_ << QStringLiteral("[status] ") + text; }
-    void JobEnded(JobEnd end) override { ends_.push_back(end); }
+    void FreeSpaceRead(int bytes) override { freeReported_ = bytes; }
+    void ConstantsRead(const ConstantsValues& values) override { constants_ = values; }
+    void StatusText(const QString& text) override { status_ << text; }
+    void JobStarted(std::uint64_t id, JobKind) override {
+        starts_.push_back(id);
+        onJobStart(id);
+    }
+    void JobEnded(const JobResult& result) override {
+        ends_.push_back(result);
+        onJobEnd(result);
+    }
 
     std::optional<Micros> NextEvent() const {
         std::optional<Micros> next;
@@ -203,12 +273,17 @@ private:
             return;
         }
         if (!toHost_.empty() && toHost_.front().at <= now_ && hostBusyUntil_ <= now_) {
-            // The host reads everything that has arrived by now in one go.
+            // The host reads everything that has arrived by now in one go, or one frame at a time while it
+            // works through a pile.
             QByteArray chunk;
             while (!toHost_.empty() && toHost_.front().at <= now_) {
                 chunk += toHost_.front().bytes;
                 toHost_.erase(toHost_.begin());
+                if (readApart_)
+                    break;
             }
+            if (toHost_.empty() || toHost_.front().at > now_)
+                readApart_ = false;
             session_.ReceiveData(reinterpret_cast<const std::uint8_t*>(chunk.constData()),
                                  std::size_t(chunk.size()));
             return;
@@ -222,12 +297,13 @@ private:
     void ModemReceives(const QByteArray& bytes) {
         if (!portOpen_)
             return;
-        for (const HostFrame& f : modem_.Receive(
+        Panel& panel = Current();
+        for (const HostFrame& f : panel.modem.Receive(
                  {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())})) {
             if (!f.command)
                 continue;
             ++carriedOut_[f.type];
-            QByteArray reply = modem_.CarryOut(f);
+            QByteArray reply = panel.modem.CarryOut(f);
             const Fault fault = armed_ ? plan_.onReply(replies_) : Fault::None;
             ++replies_;
             const Micros at = std::max(now_ + timing_.modemWork, toHostFree_);
@@ -249,19 +325,23 @@ private:
         toHostFree_ = at + Micros(poll.size()) * timing_.byteTime;
         toHost_.push_back({toHostFree_, poll});
         nextPollAt_ = toHostFree_ + timing_.pollPeriod;
-        if (fault == Fault::StalePolls)
+        if (fault == Fault::StalePolls || fault == Fault::StalePollsApart) {
             hostBusyUntil_ = std::max(hostBusyUntil_, toHostFree_ + timing_.hostStall);
+            readApart_ = readApart_ || fault == Fault::StalePollsApart;
+        }
     }
 
-    PanelDevice& device_;
-    ModemProtocol modem_;
     FaultPlan plan_;
     Timing timing_;
+    std::unique_ptr<Panel> defaultPanel_;
+    std::map<QString, std::unique_ptr<Panel>> panels_;
+    QStringList openable_;
     LinkSession session_{*this, *this};
 
     Micros now_ = 0;
     bool armed_ = false;
     bool portOpen_ = false;
+    QString openPort_;
     std::optional<Micros> watchdogAt_;
     std::optional<Micros> nextPollAt_;
     std::vector<Delivery> toModem_;
@@ -270,14 +350,19 @@ private:
     Micros toModemFree_ = 0;
     Micros toHostFree_ = 0;
     Micros hostBusyUntil_ = 0;
+    bool readApart_ = false;
     int hostFrames_ = 0;
     int replies_ = 0;
     int polls_ = 0;
 
     QStringList log_;
-    std::vector<JobEnd> ends_;
+    QStringList status_;
+    std::vector<JobResult> ends_;
+    std::vector<std::uint64_t> starts_;
     std::map<int, int> carriedOut_;
     QList<FileInfo> files_;
+    std::optional<int> freeReported_;
+    std::optional<ConstantsValues> constants_;
 };
 
 } // namespace vline

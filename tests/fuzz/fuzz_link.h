@@ -13,7 +13,7 @@ class FuzzLink final : private SessionHost, private SessionEvents {
 public:
     LinkSession session{*this, *this};
 
-    FuzzLink() { session.OpenLink(QStringLiteral("fuzz")); }
+    FuzzLink() { session.Submit(JobSpec::Connect(), QStringLiteral("fuzz")); }
 
     // Each call is one chunk of the line; the clock moves on a little with each, so the unanswered-head
     // rule is reached too.
@@ -22,8 +22,27 @@ public:
         session.ReceiveData(data, size);
     }
 
-    void push(MsgType type, const std::uint8_t* data = nullptr, std::uint8_t payloadSize = 0) {
-        session.PushCommand(TypeCode(type), data, static_cast<std::uint8_t>(payloadSize + 1));
+    // A job of the kind `which` picks, made from the bytes, as a user action would ask for it.
+    void submit(std::uint8_t which, const std::uint8_t* data, std::size_t size) {
+        const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        FileInfo file;
+        file.Index = size > 0 ? data[0] : 0;
+        file.Name = QString::fromLatin1(bytes.left(12));
+        ConstantsValues values;
+        values.Identifier = QString::fromLatin1(bytes.left(20));
+        values.Plan1 = size > 1 ? data[1] : -1;
+        const JobSpec specs[] = {
+            JobSpec::Refresh(),
+            JobSpec::Flash(bytes),
+            JobSpec::VerifyImage(bytes),
+            JobSpec::Upload(
+                {{QStringLiteral("C:\\F.YP1"), bytes, false}, {QStringLiteral("C:\\G.K0"), bytes, false}}),
+            JobSpec::Remove(file.Index, file),
+            JobSpec::Erase(),
+            JobSpec::SaveConstants(values),
+            JobSpec::Connect(),
+        };
+        session.Submit(specs[which % std::size(specs)], QStringLiteral("fuzz"));
     }
 
 private:
@@ -44,15 +63,24 @@ private:
 
     void AddLog(const QString&) override {}
     void SetQueueMaximum(int maximum) override { check(maximum >= 0); }
-    void SetQueuePosition(int position) override {
-        check(position == session.queue().size() || position == 0);
-    }
+    void SetQueuePosition(int position) override { check(position >= session.queue().size()); }
     void FileCountRead(int count) override { check(count >= 0 && count <= 255); }
     void FileInfoRead(const FileInfo& info, bool) override { check(info.Name.size() <= 255); }
     void FreeSpaceRead(int bytes) override { check(bytes >= 0 && bytes <= 65535); }
     void ConstantsRead(const ConstantsValues& values) override { check(values.Identifier.size() <= 20); }
     void StatusText(const QString&) override {}
-    void JobEnded(JobEnd) override {}
+    void JobStarted(std::uint64_t id, JobKind) override {
+        // One job at a time, in the order asked.
+        check(!running_ && id > lastId_);
+        running_ = true;
+        lastId_ = id;
+    }
+    void JobEnded(const JobResult& result) override {
+        // Every job ends once; a cancelled one never started.
+        check(result.end == JobEnd::Cancelled ? result.id > lastId_ : running_ && result.id == lastId_);
+        if (result.end != JobEnd::Cancelled)
+            running_ = false;
+    }
 
     static void check(bool ok) {
         if (!ok)
@@ -61,4 +89,6 @@ private:
 
     bool open_ = false;
     std::int64_t now_ = 0;
+    bool running_ = false;
+    std::uint64_t lastId_ = 0;
 };

@@ -16,11 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t* bytes = data + at + 3;
         at += 3 + n;
         switch (kind % 4) {
-        case 0: { // queue a command of this type, as a user action would
-            link.push(static_cast<MsgType>(type % 0x17), bytes,
-                      static_cast<std::uint8_t>(std::min<std::size_t>(n, 249)));
+        case 0: // a job, as a user action would ask for it
+            link.submit(type, bytes, n);
             break;
-        }
         case 1: {
             const int len = BuildFrame(type % 0x18, {bytes, n}, frame);
             link.receive(frame, static_cast<std::size_t>(len));

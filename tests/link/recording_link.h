@@ -18,44 +18,34 @@
 class RecordingLink : public LinkLog, public LinkPort, public ReplyHandlers {
 public:
     QStringList log;
-    QStringList calls; // handler calls in order, with payload hex: "OnFileInfoReply:0300..."
+    // Handler calls in order: "Reply:10:03" (the head's reply: type, payload hex), "Retired", "Poll", ...
+    QStringList calls;
     QList<QByteArray> written;
     int barMaximum = 100;
     int barPosition = 0;
-    int closeCount = 0;
     int watchdogRestarts = 0;
     std::int64_t nowMs = 0;
-    // Runs when the last command is answered, as the real link does: it closes and clears the queue.
-    std::function<void()> onJobCompleted;
-    // Optional reactions of the handlers (e.g. queue follow-ups inside OnFileCountReply).
-    std::function<void(ReplyPayload)> onFileCount;
-    std::function<void()> onRequestStatus;
-    std::function<void()> onLinkUp;
+    // Optional reactions of the handlers (e.g. queue follow-ups inside a head's reply).
+    std::function<void(std::uint8_t, ReplyPayload)> onHeadReply;
+    std::function<void()> onPoll;
     // When set, every handler call is recorded with the queue's size at that moment ("name@size").
     std::function<int()> queueSize;
 
     void AddLog(const QString& text) override { log << text; }
     void SetQueueMaximum(int maximum) override { barMaximum = maximum; }
     void SetQueuePosition(int position) override { barPosition = position; }
-    void OnLinkUp() override {
-        calls << withSize("OnLinkUp");
-        if (onLinkUp)
-            onLinkUp();
+    void OnPoll() override {
+        calls << withSize("Poll");
+        if (onPoll)
+            onPoll();
     }
-    void RequestStatus() override {
-        calls << withSize("RequestStatus");
-        if (onRequestStatus)
-            onRequestStatus();
+    void OnHeadReply(std::uint8_t type, ReplyPayload p) override {
+        calls << withSize(QStringLiteral("Reply:%1:").arg(type, 2, 16, QLatin1Char('0')) +
+                          QByteArray(reinterpret_cast<const char*>(p.data()), qsizetype(p.size())).toHex());
+        if (onHeadReply)
+            onHeadReply(type, p);
     }
-    void OnFileCountReply(ReplyPayload p) override {
-        record("OnFileCountReply", p);
-        if (onFileCount)
-            onFileCount(p);
-    }
-    void OnFileInfoReply(ReplyPayload p) override { record("OnFileInfoReply", p); }
-    void OnFreeSpaceReply(ReplyPayload p) override { record("OnFreeSpaceReply", p); }
-    void OnVerifyReply(ReplyPayload p) override { record("OnVerifyReply", p); }
-    void OnReadConstantsReply(ReplyPayload p) override { record("OnReadConstantsReply", p); }
+    void OnHeadRetired() override { calls << withSize("Retired"); }
     void OnHeadUnanswered() override { calls << withSize("OnHeadUnanswered"); }
     void OnStoreMismatch() override { calls << withSize("OnStoreMismatch"); }
 
@@ -63,22 +53,19 @@ public:
         written << QByteArray(reinterpret_cast<const char*>(data), count);
         return true;
     }
-    void JobCompleted() override {
-        ++closeCount;
-        calls << QStringLiteral("JobCompleted");
-        if (onJobCompleted)
-            onJobCompleted();
-    }
     void RestartWatchdog() override { ++watchdogRestarts; }
     std::int64_t NowMs() const override { return nowMs; }
+
+    // The calls that are not polls.
+    QStringList replies() const {
+        QStringList r = calls;
+        r.removeIf([](const QString& c) { return c.startsWith(QStringLiteral("Poll")); });
+        return r;
+    }
 
 private:
     QString withSize(QString name) const {
         return queueSize ? name + '@' + QString::number(queueSize()) : name;
-    }
-    void record(const char* name, ReplyPayload p) {
-        calls << withSize(QString::fromLatin1(name) + ':' +
-                          QByteArray(reinterpret_cast<const char*>(p.data()), qsizetype(p.size())).toHex());
     }
 };
 
@@ -90,12 +77,6 @@ struct LinkFixture {
     CommandQueue queue{rec, rec};
     ReplyDispatcher dispatcher{queue, rec, rec, rec, counters};
     RxScanner scanner{dispatcher, &counters};
-    LinkFixture() {
-        rec.onJobCompleted = [this] {
-            dispatcher.guard().Reset();
-            queue.ClearQueue();
-        };
-    }
     void push(std::uint8_t type, const QByteArray& payload = {}) {
         queue.PushCommand(type, reinterpret_cast<const std::uint8_t*>(payload.constData()),
                           static_cast<std::uint8_t>(payload.size() + 1));

@@ -24,9 +24,8 @@ private slots:
         }
         QCOMPARE(positions, (QList<int>{2, 1, 0}));
         QVERIFY(f.queue.empty());
-        // The last completion ends the job and closes the link; the clear inside it finds nothing to log.
-        QCOMPARE(f.rec.log, QStringList{"Операция успешно завершена."});
-        QCOMPARE(f.rec.closeCount, 1);
+        // What an empty queue means is the job's to say: the queue itself logs nothing.
+        QVERIFY(f.rec.log.isEmpty());
     }
 
     // Pushes made in one go tell the indicator once, at the end of the outermost run: the bar ends full

@@ -1,6 +1,7 @@
-// When the link answers a poll: one frame in flight, the newest of polls that arrive together, no answer
-// to a poll that may have crossed ours, repeats only after two quiet polls, and a file-count check instead
-// of repeating a file command that cannot be carried out twice.
+// When the link answers a poll and what a reply answers: one frame in flight, the newest of polls that
+// arrive together, no answer to a poll that may have crossed ours, repeats only after two quiet polls, a
+// read that settles earlier copies before a command that a late reply could be mistaken for, and a
+// file-count check instead of repeating a file command that cannot be carried out twice.
 #include "recording_link.h"
 
 #include <QTest>
@@ -74,15 +75,9 @@ private slots:
         QCOMPARE(f.rec.written.size(), sentAfter);
     }
 
-    // After a repeat, two copies may be in flight; the next command waits for the second reply (which
-    // must not retire it) or for two quiet polls.
-    void secondCopyIsAwaited_data() {
-        QTest::addColumn<bool>("secondReply");
-        QTest::newRow("second reply comes") << true;
-        QTest::newRow("second copy lost") << false;
-    }
-    void secondCopyIsAwaited() {
-        QFETCH(bool, secondReply);
+    // After a repeat, two copies may be in flight. The late reply of the second must never answer the
+    // next command of the same type: that one goes out only once a read has settled every earlier copy.
+    void lateCopyNeverAnswersTheNextCommand() {
         Linked f;
         f.push(0x16, BlockA);
         f.push(0x16, BlockB);
@@ -90,18 +85,20 @@ private slots:
         f.poll();
         f.poll();
         f.poll(); // BlockA again
-        f.receive(Frame(0x16));
+        QCOMPARE(f.rec.written, (QList<QByteArray>{Frame(0x16, BlockA), Frame(0x16, BlockA)}));
+        f.receive(Frame(0x16)); // the first copy's reply
         QCOMPARE(f.queue.size(), 2);
-        f.poll();
-        QCOMPARE(f.rec.written.size(), 2);
-        if (secondReply) {
-            f.receive(Frame(0x16));
-            QCOMPARE(f.queue.size(), 2); // BlockB has not gone out: the reply is not its
-        } else {
-            f.poll();
-        }
-        f.poll();
+        f.poll(); // BlockB waits: a GetFileCount clears the way
+        QCOMPARE(f.rec.written.last(), Frame(0x10));
+        f.receive(Frame(0x16)); // the second copy's reply, late
+        QCOMPARE(f.queue.size(), 2);
+        QCOMPARE(f.counters.duplicateReplies, 1);
+        f.receive(Frame(0x10, QByteArray::fromHex("04")) + Frame(0x00));
         QCOMPARE(f.rec.written.last(), Frame(0x16, BlockB));
+        f.receive(Frame(0x16));
+        QCOMPARE(f.queue.size(), 1);
+        QCOMPARE(f.queue.head().Type, std::uint8_t(0x12));
+        QCOMPARE(f.counters.barriers, 1);
     }
 
     // A lost reply of AddFile or RemoveFile: instead of the command, GetFileCount asks whether the modem
@@ -126,13 +123,15 @@ private slots:
         QFETCH(int, countAfter);
         QFETCH(QString, outcome);
         Linked f;
-        f.receive(Frame(0x10, QByteArray::fromHex("03"))); // the store's count, as a refresh read it
+        f.push(0x10); // the job's own count first
         f.push(std::uint8_t(type), payload);
         f.push(0x12);
         f.poll();
+        f.receive(Frame(0x10, QByteArray::fromHex("03")) + Frame(0x00));
         f.poll();
         f.poll();
-        QCOMPARE(f.rec.written, (QList<QByteArray>{Frame(std::uint8_t(type), payload), Frame(0x10)}));
+        QCOMPARE(f.rec.written,
+                 (QList<QByteArray>{Frame(0x10), Frame(std::uint8_t(type), payload), Frame(0x10)}));
         QCOMPARE(f.counters.storeChecks, 1);
         QCOMPARE(f.counters.resends, 0);
 
@@ -143,12 +142,67 @@ private slots:
             QCOMPARE(f.queue.size(), 2);
         } else if (outcome == "accepted") {
             QCOMPARE(f.queue.head().Type, std::uint8_t(0x12));
-            QCOMPARE(f.rec.calls.contains("RequestStatus"), type == 0x15);
+            QVERIFY(f.rec.calls.contains(QStringLiteral("Reply:%1:").arg(type, 2, 16, QLatin1Char('0'))));
             QCOMPARE(f.rec.written.last(), Frame(0x12));
             QCOMPARE(f.dispatcher.guard().FileCount(), std::optional(countAfter));
         } else {
-            QCOMPARE(f.rec.calls, QStringList{"OnStoreMismatch"});
+            QVERIFY(f.rec.calls.contains("OnStoreMismatch"));
+            QCOMPARE(f.queue.size(), 2);
         }
+    }
+
+    // The modem stalls with an AddFile in its receiver while its poll timer fires: the polls come in reads
+    // of their own. They prove nothing, so what goes out is a check, never a second AddFile, and the late
+    // reply, when it comes, is the AddFile's.
+    void stalePollsInSeparateReadsNeverRepeatAFileCommand() {
+        const QByteArray header =
+            QByteArray::fromHex("0200 1200 0b") + QByteArray("C:\\PLAN.YP1") + QByteArray::fromHex("0000");
+        Linked f;
+        f.push(0x10);
+        f.push(0x15, header);
+        f.push(0x16, BlockA);
+        f.poll();
+        f.receive(Frame(0x10, QByteArray::fromHex("03")) + Frame(0x00));
+        for (int i = 0; i < 6; ++i)
+            f.poll();
+        f.receive(Frame(0x15));                                          // late, but the AddFile's
+        f.receive(Frame(0x10, QByteArray::fromHex("04")) + Frame(0x00)); // the checks' replies
+        f.receive(Frame(0x10, QByteArray::fromHex("04")) + Frame(0x00));
+        f.poll();
+        QCOMPARE(f.rec.written.count(Frame(0x15, header)), 1);
+        QCOMPARE(f.queue.head().Type, std::uint8_t(0x16));
+        QCOMPARE(f.rec.written.last(), Frame(0x16, BlockA));
+        QCOMPARE(f.dispatcher.guard().FileCount(), std::optional(4));
+    }
+
+    // A check sent before the file command went out again counts a store the new copy had not reached:
+    // its late reply decides nothing; only a count sent after the new copy does.
+    void checkFromBeforeAResendDecidesNothing() {
+        Linked f;
+        f.push(0x10);
+        f.push(0x14, QByteArray::fromHex("01"));
+        f.push(0x12);
+        f.poll();
+        f.receive(Frame(0x10, QByteArray::fromHex("03")) + Frame(0x00));
+        f.poll();
+        f.poll(); // check 1
+        f.poll();
+        f.poll(); // check 1 again
+        QCOMPARE(f.rec.written.mid(1),
+                 (QList<QByteArray>{Frame(0x14, QByteArray::fromHex("01")), Frame(0x10), Frame(0x10)}));
+        f.receive(Frame(0x10, QByteArray::fromHex("03")) + Frame(0x00)); // not done: it goes out again
+        QCOMPARE(f.rec.written.last(), Frame(0x14, QByteArray::fromHex("01")));
+        f.poll();
+        f.poll(); // lost again: the way to a new count is held by the old check's copy
+        QCOMPARE(f.rec.written.last(), Frame(0x12));
+        f.receive(Frame(0x10, QByteArray::fromHex("03"))); // the old copy's reply, late: decides nothing
+        QCOMPARE(f.queue.head().Type, std::uint8_t(0x14));
+        f.receive(Frame(0x12, QByteArray::fromHex("0010")) + Frame(0x00));
+        QCOMPARE(f.rec.written.last(), Frame(0x10)); // a count sent after the second copy
+        f.receive(Frame(0x10, QByteArray::fromHex("02")) + Frame(0x00));
+        QCOMPARE(f.queue.head().Type, std::uint8_t(0x12));
+        QCOMPARE(f.rec.written.count(Frame(0x14, QByteArray::fromHex("01"))), 2);
+        QVERIFY(!f.rec.calls.contains("OnStoreMismatch"));
     }
 
     // Without a count read before, the check cannot tell what happened.
@@ -159,19 +213,20 @@ private slots:
         f.poll();
         f.poll();
         f.receive(Frame(0x10, QByteArray::fromHex("02")));
-        QCOMPARE(f.rec.calls, QStringList{"OnStoreMismatch"});
+        QVERIFY(f.rec.calls.contains("OnStoreMismatch"));
     }
 
-    // The port closed and opened again with a removal still at the head, already sent once: it is
-    // checked, not sent blindly.
+    // The port closed and opened again with a removal already sent once: it is checked, not sent blindly.
     void sentFileCommandIsCheckedAfterAReopen() {
         Linked f;
-        f.receive(Frame(0x10, QByteArray::fromHex("03")));
+        f.push(0x10);
         f.push(0x14, QByteArray::fromHex("00"));
         f.poll();
-        f.dispatcher.guard().Reset();
+        f.receive(Frame(0x10, QByteArray::fromHex("03")) + Frame(0x00));
+        f.dispatcher.guard().PortClosed();
         f.poll();
-        QCOMPARE(f.rec.written, (QList<QByteArray>{Frame(0x14, QByteArray::fromHex("00")), Frame(0x10)}));
+        QCOMPARE(f.rec.written.mid(1),
+                 (QList<QByteArray>{Frame(0x14, QByteArray::fromHex("00")), Frame(0x10)}));
     }
 
     // A modem that polls on but never answers the head ends the job after 10 s of it, and that poll does
@@ -184,27 +239,12 @@ private slots:
             f.rec.nowMs = t;
             f.poll();
         }
-        QVERIFY(f.rec.calls.isEmpty());
+        QVERIFY(f.rec.replies().isEmpty());
         const int restarts = f.rec.watchdogRestarts;
         f.rec.nowMs = 10000;
         f.poll();
-        QCOMPARE(f.rec.calls, QStringList{"OnHeadUnanswered"});
+        QCOMPARE(f.rec.replies(), QStringList{"OnHeadUnanswered"});
         QCOMPARE(f.rec.watchdogRestarts, restarts);
-
-        // Time with the port closed does not count: the settings probe keeps the queue, and the head's
-        // 10 s start again with the first poll after the reopen.
-        Linked g;
-        g.push(0x12);
-        g.poll();
-        g.dispatcher.guard().Reset();
-        g.rec.nowMs = 60000;
-        g.poll();
-        g.rec.nowMs = 69999;
-        g.poll();
-        QVERIFY(g.rec.calls.isEmpty());
-        g.rec.nowMs = 70000;
-        g.poll();
-        QCOMPARE(g.rec.calls, QStringList{"OnHeadUnanswered"});
     }
 };
 

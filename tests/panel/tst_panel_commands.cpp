@@ -50,13 +50,18 @@ QByteArray ConstantsReply(const QByteArray& identifier, int correction, int offs
     return QByteArray::fromHex("00001B") + block;
 }
 
-// A window whose engine hears the modem only through the test: the first poll brings the link up and
-// queues the refresh, whose replies the test then gives one at a time.
+// A window whose port is a pseudo-terminal nobody answers on: the modem is played by the test on the
+// engine's receive path. Opening the link and the first poll read the panel, whose replies the test then
+// gives one at a time.
 struct Panel {
+    PseudoTerminal pty;
     Window w;
     engine_access::ScriptedModem modem{w->engine};
 
+    Panel() { w.PortName()->setEditText(pty.SlavePath()); }
     void LinkUp() {
+        w->OpenLink();
+        w->CatchUp();
         modem.Poll();
         w->CatchUp();
     }
@@ -212,9 +217,6 @@ private slots:
         QByteArray count = good;
         count[2] = 26;
         QTest::newRow("count 26") << count << false;
-        QByteArray address = good;
-        address[0] = 1;
-        QTest::newRow("address 1") << address << false;
         // The unreadable file's item has no name, like the empty text of a chooser without a selection.
         QTest::newRow("short, first file unreadable") << good.left(29) << true;
     }
@@ -271,23 +273,49 @@ private slots:
         QCOMPARE(QueuedPlanBytes(p), Bytes({sent, 1}));
     }
 
+    // A double-click names the row's file as the last refresh showed it: the panel is asked what it holds
+    // at that index first, and only that file is removed. A file that moved there is left alone.
+    void removal_data() {
+        QTest::addColumn<QByteArray>("nowThere");
+        QTest::addColumn<QList<Command>>("queued");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("the same file")
+            << FileInfoReply(2, 2, 9, "c") << QList<Command>{{0x14, Bytes({2})}, {0x10, {}}} << QString();
+        QTest::newRow("another file") << FileInfoReply(2, 2, 9, "d") << QList<Command>{}
+                                      << "Файл №3 в пульте уже другой (d): удаление отменено!";
+        QTest::newRow("another size") << FileInfoReply(2, 2, 10, "c") << QList<Command>{}
+                                      << "Файл №3 в пульте уже другой (c): удаление отменено!";
+    }
     void removal() {
-        Window w;
-        w->OnFileCountReply(3);
-        for (int row : {0, 4}) {
-            w->StringGrid1->setCurrentCell(row, 1);
-            w->StringGrid1DblClick();
-            w->CatchUp();
-            QCOMPARE(engine_access::Queue(w->engine), QList<Command>());
+        QFETCH(QByteArray, nowThere);
+        QFETCH(QList<Command>, queued);
+        QFETCH(QString, line);
+        Panel p;
+        QVERIFY(p.StartRefresh(3) && p.Answer(FileInfoReply(0, 2, 9, "a")) &&
+                p.Answer(FileInfoReply(1, 2, 9, "b")) && p.Answer(FileInfoReply(2, 2, 9, "c")) &&
+                p.Answer(Bytes({0x10, 0x27})) && p.Answer(ConstantsReply("ID", 0, 0, 0, 0, 0)));
+        QVERIFY(p.Types().isEmpty());
+        for (int row : {0, 4}) { // the header and the free-space row
+            p.w->StringGrid1->setCurrentCell(row, 1);
+            p.w->StringGrid1DblClick();
+            p.w->CatchUp();
+            QVERIFY(p.Types().isEmpty());
         }
-        w->StringGrid1->setCurrentCell(3, 1);
-        w->StringGrid1DblClick();
-        w->CatchUp();
-        QCOMPARE(engine_access::Queue(w->engine), (QList<Command>{{0x14, Bytes({2})}, {0x10, {}}}));
+        p.w->StringGrid1->setCurrentCell(3, 1);
+        p.w->StringGrid1DblClick();
+        p.w->CatchUp();
+        QCOMPARE(p.Types(), QList<int>{0x10});
+        QVERIFY(p.Answer(Bytes({3})));
+        QCOMPARE(p.Queue(), (QList<Command>{{0x11, Bytes({2})}}));
+        QVERIFY(p.Answer(nowThere));
+        QCOMPARE(p.Queue(), queued);
+        if (!line.isEmpty())
+            QVERIFY(p.w.Log().contains(line));
     }
 
     void eraseAll() {
-        Window w;
+        Panel p;
+        Window& w = p.w;
         const QStringList before = w.Log();
         auto no = modal::ClickButton(QStringLiteral("&No"));
         w->ToolButton8Click();
@@ -303,12 +331,13 @@ private slots:
         w->ToolButton8Click();
         w->CatchUp();
         QVERIFY(yes->answered);
-        QCOMPARE(engine_access::QueueTypes(w->engine), QList<int>{0x13});
+        QCOMPARE(engine_access::QueueTypes(w->engine), (QList<int>{0x13, 0x10}));
         QCOMPARE(w.Log().last(), QStringLiteral("Удаление файлов..."));
     }
 
     void firmware() {
-        Window w;
+        Panel p;
+        Window& w = p.w;
         QTemporaryDir dir;
         QByteArray image(100, '\0');
         for (int i = 0; i < image.size(); ++i)
@@ -350,21 +379,20 @@ private slots:
     }
 
     void firmwareRefusals() {
-        Window w;
+        Panel p;
+        Window& w = p.w;
         QTemporaryDir dir;
-        // One byte more than an image may hold: refused unread; the refresh and the line follow all the same.
+        // One byte more than an image may hold: refused unread, and the job ends with the refusal.
         const QString big = WriteFile(dir, "big.mts", QByteArray(65536, 'x'));
         auto a = modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(big); });
         w->ToolButton4Click();
         w->CatchUp();
         QCOMPARE(w->StatusBar1->currentMessage(), QStringLiteral("Файл слишком большой!"));
-        QCOMPARE(engine_access::QueueTypes(w->engine), QList<int>{0x10});
-        QCOMPARE(w.Log().last(), QStringLiteral("Идет прошивка основной программы..."));
+        QCOMPARE(engine_access::QueueSize(w->engine), 0);
+        QCOMPARE(w.Log().last(), QStringLiteral("Прошивка не записана: файл больше 65535 байт!"));
+        QVERIFY(!w.Log().contains(QStringLiteral("Операция успешно завершена.")));
 
-        // A typed name of a file that does not exist: the error box names it; nothing queued or logged
-        // beyond the link's own lines.
-        w->engine.Call([](LinkEngine& e) { e.session().ClearQueue(); });
-        w->CatchUp();
+        // A typed name of a file that does not exist: the error box names it; nothing is asked or logged.
         const QStringList before = w.Log();
         const QString missing = dir.filePath("missing.mts");
         auto b = modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(missing); });
@@ -374,25 +402,26 @@ private slots:
         QCOMPARE(ErrorBoxTexts().size(), 1);
         QVERIFY(ErrorBoxTexts().first().contains(missing));
         QCOMPARE(engine_access::QueueSize(w->engine), 0);
-        QCOMPARE(w.Log().mid(before.size()),
-                 (QStringList{"Открытие портa связи:", "Порт связи не может быть открыт."}));
+        QCOMPARE(w.Log(), before);
     }
 
-    // What an upload queues, or the refusal in the status bar; "Добавление файла..." is logged either way.
+    // An upload reads the panel's count and free space first; then it queues AddFile, the count that
+    // confirms it, and the data, or ends with the refusal. What no panel could take is refused at once.
     void upload_data() {
         QTest::addColumn<int>("freeSpace");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QList<int>>("queued");
-        QTest::newRow("fits") << 10000 << "plan.yp1" << 100 << "" << QList<int>{0x15, 0x16, 0x16, 0x16, 0x16};
+        QTest::newRow("fits") << 10000 << "plan.yp1" << 100 << ""
+                              << QList<int>{0x15, 0x10, 0x16, 0x16, 0x16, 0x16, 0x10};
         QTest::newRow("more than the free space")
             << 10 << "plan.yp1" << 100 << "Файл слишком большой" << QList<int>();
-        // Refused unread, whatever free space was last reported.
+        // Refused unread, before the port opens.
         QTest::newRow("more than any store holds")
-            << 1000000 << "plan.yp1" << 65536 << "Файл слишком большой" << QList<int>();
+            << -1 << "plan.yp1" << 65536 << "Файл слишком большой" << QList<int>();
         QTest::newRow("name too long for one command")
-            << 10000 << QString(243, 'n') << 10 << "Имя файла слишком длинное" << QList<int>();
+            << -1 << QString(243, 'n') << 10 << "Имя файла слишком длинное" << QList<int>();
     }
     void upload() {
         QFETCH(int, freeSpace);
@@ -403,15 +432,25 @@ private slots:
         QTemporaryDir dir;
         const QString path = WriteFile(dir, name, QByteArray(size, 'p'));
         QVERIFY(!path.isEmpty());
-        Window w;
-        engine_access::SetFreeSpace(w->engine, freeSpace);
+        Panel p;
         auto chosen = modal::ChooseFile(path);
-        w->ToolButton6Click();
-        w->CatchUp();
+        p.w->ToolButton6Click();
+        p.w->CatchUp();
         QVERIFY(chosen->answered);
-        QCOMPARE(w->StatusBar1->currentMessage(), status);
-        QCOMPARE(engine_access::QueueTypes(w->engine), queued);
-        QCOMPARE(w.Log().last(), QStringLiteral("Добавление файла..."));
+        if (freeSpace >= 0) {
+            QCOMPARE(p.Types(), (QList<int>{0x10, 0x12}));
+            QCOMPARE(p.w.Log().last(), QStringLiteral("Добавление файла..."));
+            QVERIFY(p.Answer(Bytes({4})));
+            QVERIFY(p.Answer(Bytes({freeSpace & 0xFF, freeSpace >> 8})));
+        }
+        QCOMPARE(p.w->StatusBar1->currentMessage(), status);
+        QCOMPARE(p.Types(), queued);
+        if (!status.isEmpty()) { // a refusal ends the job with its own line, never with success
+            const QStringList log = p.w.Log();
+            QVERIFY(std::any_of(log.begin(), log.end(),
+                                [](const QString& l) { return l.startsWith(QStringLiteral("Файл \"")); }));
+            QVERIFY(!log.contains(QStringLiteral("Операция успешно завершена.")));
+        }
     }
 
     // A folder cannot be read: the error is raised for the error box and nothing is queued.
@@ -436,7 +475,7 @@ private slots:
         QVERIFY(p.Answer(FileInfoReply(0, 2, 9, "a")));
         QVERIFY(p.Answer(FileInfoReply(1, 2, 9, "b")));
 
-        // A save behind the rest of the refresh: write, verify, and its own refresh.
+        // A save asked during the refresh waits for it: write, verify, and its own refresh.
         p.w->Edit1->setText(QStringLiteral("ABC"));
         p.w->vzIntEdit2->SetValue(-5);
         p.w->vzIntEdit1->SetValue(180);
@@ -445,13 +484,10 @@ private slots:
         p.w->ComboBox3->setCurrentIndex(0);
         p.w->N9->trigger();
         p.w->CatchUp();
-        const QList<Command> queue = p.Queue();
-        QCOMPARE(p.Types(), (QList<int>{0x12, 0x05, 0x03, 0x04, 0x10}));
-        QCOMPARE(queue[2].payload.left(7), QByteArray::fromHex("00001B03414243"));
-        QCOMPARE(queue[2].payload.mid(24, 6), QByteArray::fromHex("FBB400010100"));
-        QCOMPARE(queue[3].payload, queue[2].payload);
+        QCOMPARE(p.Types(), (QList<int>{0x12, 0x05}));
+        QCOMPARE(p.w.Log().last(), QStringLiteral("Ожидание завершения предыдущей операции..."));
 
-        // The refresh's constants reply fills the panel and drops the save queued behind it.
+        // The refresh's constants reply fills the panel; the save then starts with what it was given.
         QVERIFY(p.Answer(Bytes({0x10, 0x27})));
         QVERIFY(p.Answer(ConstantsReply(QByteArray::fromHex("CFD3"), -3, 40000, 1, 5 /* no such file */, 1)));
         QCOMPARE(p.w->Edit1->text(), QStringLiteral("ПУ"));
@@ -460,8 +496,11 @@ private slots:
         QCOMPARE(p.w->ComboBox1->currentIndex(), 1);
         QCOMPARE(p.w->ComboBox2->currentIndex(), -1);
         QCOMPARE(p.w->ComboBox3->currentIndex(), 1);
-        QVERIFY(p.Types().isEmpty());
-        QCOMPARE(p.w.Log().last(), QStringLiteral("Очередь команд очищена!"));
+        const QList<Command> queue = p.Queue();
+        QCOMPARE(p.Types(), (QList<int>{0x03, 0x04, 0x10}));
+        QCOMPARE(queue[0].payload.left(7), QByteArray::fromHex("00001B03414243"));
+        QCOMPARE(queue[0].payload.mid(24, 6), QByteArray::fromHex("FBB400010100"));
+        QCOMPARE(queue[1].payload, queue[0].payload);
     }
 
     void correctionStaysInASignedByte() {
@@ -492,8 +531,11 @@ private slots:
         QCOMPARE(p.Types(), (QList<int>{0x02, 0x10}));
         QVERIFY(p.Answer(Bytes({0x20, 0, 1}))); // a mismatch
         QVERIFY(p.Types().isEmpty());
-        QCOMPARE(p.w.Log().mid(p.w.Log().size() - 2),
-                 (QStringList{"Ошибка верификации записанных данных!", "Очередь команд очищена!"}));
+        const QStringList log = p.w.Log();
+        QCOMPARE(log.mid(log.indexOf("Ошибка верификации записанных данных!")),
+                 (QStringList{"Ошибка верификации записанных данных!", "Очередь команд очищена!",
+                              "Закрытие порта связи", "Порт связи закрыт"}));
+        QCOMPARE(log.count("Операция успешно завершена."), 1); // the refresh's only
     }
 };
 

@@ -5,7 +5,6 @@
 #include "link/text_1251.h"
 #include "support/engine_access.h"
 #include "support/modal.h"
-#include "support/run_until.h"
 #include "support/sim_process.h"
 #include "ui/vzEdit.h"
 #include "window/window_fixture.h"
@@ -60,19 +59,6 @@ QByteArray RandomBytes(int size) {
     for (char& c : out)
         c = char(rng.bounded(256));
     return out;
-}
-
-// The modem's polls in its trace after the last frame of `type` it received.
-int PollsAfter(const QByteArray& trace, const char* type) {
-    const QList<QByteArray> lines = trace.split('\n');
-    int polls = -1;
-    for (const QByteArray& line : lines) {
-        if (line.contains(QByteArray("<- host ") + type))
-            polls = 0;
-        else if (polls >= 0 && line.contains("-> host Poll"))
-            ++polls;
-    }
-    return std::max(polls, 0);
 }
 
 } // namespace
@@ -257,10 +243,10 @@ private slots:
         const qsizetype at = log.indexOf(QStringLiteral("Ошибка верификации записанных данных!"));
         QCOMPARE(log.value(at + 1), QStringLiteral("Очередь команд очищена!"));
         QCOMPARE(engine_access::QueueSize(b.w->engine), 0);
-        // The modem polls on into an empty queue, which answers nothing: its trace shows the polls that
-        // came after the failed verification.
-        QVERIFY(
-            RunUntil([&] { return PollsAfter(b.sim.errorOutput(), "VerifyProgram") >= 5; }, JobTimeoutMs));
+        // The job's end closes the port though the modem polls on: nothing more can go out, and no other
+        // program is kept from the port.
+        QVERIFY(!b.linkOpen());
+        QVERIFY(!b.w->engine.Call([](LinkEngine& e) { return e.watchdog()->isActive(); }));
         QCOMPARE(b.sim.stop(), 0);
         const QJsonObject handled = b.sim.stats().value("commands").toObject();
         QCOMPARE(handled.value("WriteProgram").toInt(), 7);

@@ -20,33 +20,6 @@
 namespace robust {
 
 const QString Done = QStringLiteral("Операция успешно завершена.");
-const QString VerifyFailed = QStringLiteral("Ошибка верификации записанных данных!");
-const QString NotConnected = QStringLiteral("Модем не подключен!");
-const QString NoAnswer = QStringLiteral("Модем не отвечает на команды!");
-const QString StoreMismatch =
-    QStringLiteral("Число файлов в пульте не сходится с ожидаемым, операция прервана!");
-const QString Cleared = QStringLiteral("Очередь команд очищена!");
-
-// The line the log shows for a job's end.
-inline QString EndLine(JobEnd end) {
-    switch (end) {
-    case JobEnd::Done:
-        return Done;
-    case JobEnd::VerifyFailed:
-        return VerifyFailed;
-    case JobEnd::ModemSilent:
-        return NotConnected;
-    case JobEnd::NoAnswer:
-        return NoAnswer;
-    case JobEnd::StoreMismatch:
-        return StoreMismatch;
-    case JobEnd::Abandoned:
-        return Cleared;
-    case JobEnd::Refused:
-        break; // the refusal is shown in the status bar
-    }
-    return {};
-}
 
 inline QString WriteFile(const QString& path, const QByteArray& content) {
     QFile f(path);

@@ -152,8 +152,8 @@ private slots:
                  qPrintable(ErrorBoxTexts().first()));
         QVERIFY(ErrorBoxTexts().first().contains(path));
         QCOMPARE(engine_access::QueueSize(w->engine), 0);
-        QCOMPARE(w.Log().mid(before.size()),
-                 (QStringList{"Открытие портa связи:", "Порт связи не может быть открыт."}));
+        // Nothing was asked of the engine: the port was not even opened.
+        QCOMPARE(w.Log().mid(before.size()), QStringList());
     }
 
     void randomSettingsFileAtStartUp_data() {

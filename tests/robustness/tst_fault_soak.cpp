@@ -163,18 +163,14 @@ bool TstFaultSoak::startModem(const QStringList& faults, quint64 seed) {
     return sim_->start();
 }
 
-// Once the job's last command is gone: the link ends as the watchdog would end it, with the watchdog off
-// until the next job opens the port (so no late tick is taken for that job's end), and the modem stops and
-// writes its memory.
+// Once the job has ended, the port is closed and the watchdog stopped by the engine itself; the modem stops
+// and writes its memory.
 bool TstFaultSoak::endJob() {
     Window& w = *w_;
-    if (!RunUntil([&] { return engine_access::QueueSize(w->engine) == 0; }, JobTimeoutMs))
-        return false;
-    w->engine.Call([](LinkEngine& e) {
-        e.session().CloseLink();
-        e.watchdog()->stop();
-    });
     w->CatchUp();
+    if (engine_access::PortOpen(w->engine) ||
+        w->engine.Call([](LinkEngine& e) { return e.watchdog()->isActive(); }))
+        return false;
     if (sim_->stop() != 0)
         return false;
     state_ = sim_->state();
@@ -249,7 +245,6 @@ void TstFaultSoak::jobsUnderFaults() {
             const QString path =
                 WriteFile(dir_.filePath(QStringLiteral("план-%1%2").arg(job).arg(u.extension)), data);
             QVERIFY(!path.isEmpty());
-            w->OpenLink();
             w->QueueFileUpload(path);
             expected.files << StoredFile(u.type, path, data);
             addFiles = 1;
@@ -285,7 +280,6 @@ void TstFaultSoak::jobsUnderFaults() {
             const QByteArray image = RandomBytes(2048 + (job % 3) * 517, quint32(job) + 7777);
             const QString path = WriteFile(dir_.filePath(QStringLiteral("main-%1.mts").arg(job)), image);
             QVERIFY(!path.isEmpty());
-            w->OpenLink();
             w->QueueFirmware(path);
             // The last block is filled up with what the same places held in the block before it.
             const qsizetype tail = image.size() % 32;
@@ -307,6 +301,7 @@ void TstFaultSoak::jobsUnderFaults() {
         QVERIFY2(watch.WaitForEnds(1, JobTimeoutMs),
                  qPrintable(QStringLiteral("job %1 (%2) did not end").arg(job).arg(KindName(kind))));
         const JobEnd end = watch.ends().first();
+        const QString endLine = watch.results().first().line;
         QVERIFY2(endJob(), qPrintable(QStringLiteral("job %1: the link or the modem did not stop").arg(job)));
         const QStringList log = w.Log();
         const Memory after = MemoryOf(state_);
@@ -321,7 +316,7 @@ void TstFaultSoak::jobsUnderFaults() {
         QString why;
         if (end != JobEnd::Done) {
             // The end's own line, and no success before it.
-            const qsizetype at = log.indexOf(EndLine(end));
+            const qsizetype at = log.indexOf(endLine);
             QVERIFY2(at >= 0 && !log.mid(0, at).contains(Done),
                      qPrintable(QStringLiteral("job %1 (%2): no error line for its end: %3")
                                     .arg(job)
@@ -330,7 +325,7 @@ void TstFaultSoak::jobsUnderFaults() {
             if (addFilesDone > 1 || removeFilesDone > 1)
                 ++repeatedInErrors;
             qInfo().noquote()
-                << QStringLiteral("job %1 (%2) ended with: %3").arg(job).arg(KindName(kind), EndLine(end));
+                << QStringLiteral("job %1 (%2) ended with: %3").arg(job).arg(KindName(kind), endLine);
         } else if (after != expected) {
             why = QStringLiteral("the modem holds %1 files (%2), %3 expected; constants %4, program %5")
                       .arg(after.files.size())

@@ -60,8 +60,9 @@ void TstUnpluggedAdapter::hangUpMidFirmware() {
     w->CatchUp();
     QCOMPARE(watch.ends().last(), JobEnd::ModemSilent);
     const QStringList log = w.Log();
-    QCOMPARE(log.mid(log.indexOf(NotConnected)),
-             (QStringList{NotConnected, "Закрытие порта связи", "Порт связи закрыт", Cleared}));
+    const QString silent = QStringLiteral("Модем не подключен!");
+    QCOMPARE(log.mid(log.indexOf(silent)),
+             (QStringList{silent, "Закрытие порта связи", "Порт связи закрыт", "Очередь команд очищена!"}));
     QCOMPARE(log.count(Done), 1); // the first refresh only
     QCOMPARE(engine_access::QueueSize(w->engine), 0);
     QCOMPARE(w->Label4->text(), QStringLiteral("Очередь команд: 0."));
@@ -80,11 +81,12 @@ void TstUnpluggedAdapter::hangUpMidFirmware() {
              (QStringList{"Загрузка конфигурации...", "  настройки порта;",
                           "Загрузка конфигурации завершена.", "Открытие портa связи:",
                           QStringLiteral("Порт связи открыт. (%1)").arg(second.slavePath())}));
+    // The firmware waits for the panel's first reading, then runs.
     QVERIFY(StartFirmwareJob(w, path));
-    QVERIFY(watch.WaitForDone(2, JobTimeoutMs));
+    QVERIFY(watch.WaitForDone(3, JobTimeoutMs));
     w->CatchUp();
-    QCOMPARE(watch.ends().size(), 3);
-    QVERIFY(!w.Log().mid(lines).contains(VerifyFailed));
+    QCOMPARE(watch.ends().size(), 4);
+    QVERIFY(!w.Log().mid(lines).contains(QStringLiteral("Ошибка верификации записанных данных!")));
     QVERIFY(!engine_access::PortOpen(w->engine)); // closed by the job's end
     QCOMPARE(second.stop(), 0);
     QCOMPARE(SimState::Program(second.state()).left(ImageSize), image);

@@ -109,13 +109,19 @@ private:
 class JobWatch {
 public:
     explicit JobWatch(EngineThread& engine) {
-        QObject::connect(engine.reports(), &EngineReports::jobEnded, &context_,
-                         [this](JobEnd end) { ends_ << end; });
+        QObject::connect(engine.reports(), &EngineReports::jobEnded, &context_, [this](const JobResult& r) {
+            ends_ << r.end;
+            results_ << r;
+        });
     }
 
     const QList<JobEnd>& ends() const { return ends_; }
+    const QList<JobResult>& results() const { return results_; }
     int count(JobEnd end) const { return int(ends_.count(end)); }
-    void clear() { ends_.clear(); }
+    void clear() {
+        ends_.clear();
+        results_.clear();
+    }
 
     // Runs the event loop until `n` jobs have ended in all, or `timeoutMs` has passed.
     bool WaitForEnds(int n, int timeoutMs) {
@@ -128,6 +134,7 @@ public:
 
 private:
     QList<JobEnd> ends_;
+    QList<JobResult> results_;
     QObject context_;
 };
 

@@ -1,5 +1,6 @@
 // The main window: start-up sequence and its log, the time-zone box at start-up, the log's limit, the exit
 // question, command routing, the queue indicator.
+#include "sim/pseudo_terminal.h"
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "window_fixture.h"
@@ -62,11 +63,13 @@ void TstMainWindow::startUp_data() {
     QTest::addColumn<QStringList>("afterWatchdog");
 
     const QStringList failed = {"Открытие портa связи:", "Порт связи не может быть открыт."};
+    // A port that cannot be opened ends the start-up reading at once: nothing waits for a later open, and
+    // no watchdog counts.
     QTest::newRow("nothing stored") << QByteArray()
                                     << (QStringList{"Запуск программы", "Загрузка конфигурации...",
                                                     "Загрузка конфигурации завершена."} +
                                         failed)
-                                    << QStringList{"Модем не подключен!"};
+                                    << QStringList{};
     QTest::newRow("stored port opens")
         << QByteArray("[General]\nComPort=%PTY%\n")
         << QStringList{"Запуск программы",      "Загрузка конфигурации...",
@@ -78,7 +81,7 @@ void TstMainWindow::startUp_data() {
         << (QStringList{"Запуск программы", "Загрузка конфигурации...", "  настройки порта;",
                         "Загрузка конфигурации завершена."} +
             failed)
-        << QStringList{"Модем не подключен!"};
+        << QStringList{};
 }
 
 void TstMainWindow::startUp() {
@@ -249,27 +252,29 @@ void TstMainWindow::settingsFromMenuAndToolButton() {
                           "Открытие портa связи:", "Порт связи не может быть открыт."}));
 }
 
-// The engine's queue as the tool bar shows it: the counter and the bar follow every push and the clearing.
+// The engine's queue as the tool bar shows it: the counter and the bar follow the job's commands and those
+// of the jobs waiting behind it, and drop to zero when the job ends.
 void TstMainWindow::queueIndicator() {
+    PseudoTerminal pty; // a port that opens, with a modem that never polls
+    QVERIFY(pty.IsValid());
     Window w;
-    QVERIFY(w->engine.Call([](LinkEngine& e) {
-        const std::uint8_t payload[] = {1, 2, 3};
-        bool pushed = true;
-        for (std::uint8_t length : {1, 2, 4})
-            pushed = e.session().PushCommand(0x10, payload, length) && pushed;
-        return pushed;
-    }));
+    w.PortName()->setEditText(pty.SlavePath());
+    w->ToolButton1Click(); // a refresh: GetFileCount
     w->CatchUp();
-    QCOMPARE(w->Label4->text(), QString("Очередь команд: 3."));
-    QCOMPARE(w->ProgressBar1->maximum(), 3);
-    QCOMPARE(w->ProgressBar1->value(), 3);
+    QCOMPARE(w->Label4->text(), QString("Очередь команд: 1."));
+    QCOMPARE(w->ProgressBar1->maximum(), 1);
+    QCOMPARE(w->ProgressBar1->value(), 1);
+    w->ToolButton1Click(); // waits behind it: its first command counts too
+    w->CatchUp();
+    QCOMPARE(w->Label4->text(), QString("Очередь команд: 2."));
+    QCOMPARE(w->ProgressBar1->maximum(), 2);
+    QCOMPARE(w.Log().last(), QString("Ожидание завершения предыдущей операции..."));
 
-    w->engine.Call([](LinkEngine& e) { e.session().ClearQueue(); });
+    w->engine.Call([](LinkEngine& e) { e.session().Interrupt(); });
     w->CatchUp();
     QCOMPARE(w->Label4->text(), QString("Очередь команд: 0."));
-    QCOMPARE(w->ProgressBar1->maximum(), 3);
     QCOMPARE(w->ProgressBar1->value(), 0);
-    QCOMPARE(w.Log().last(), QString("Очередь команд очищена!"));
+    QVERIFY(w.Log().contains(QString("Ожидавшие операции отменены (1)!")));
 }
 
 // An error that no handler catches ends that handler only: the error box shows its text and events go on.

@@ -44,7 +44,7 @@ private slots:
     void probeLeavesTextAndListsWhatOpens();
     void probeListsThePortsThatOpen_data();
     void probeListsThePortsThatOpen();
-    void probeKeepsTheQueueAndRaisesNoRts();
+    void probeEndsTheJobsAndRaisesNoRts();
     void dialogResultDecidesThePortOpened_data();
     void dialogResultDecidesThePortOpened();
 };
@@ -271,7 +271,12 @@ void TstPortSettings::probeListsThePortsThatOpen() {
         expected << QStringLiteral("  найден порт: %1;").arg(name);
     expected << "Поиск портов завершен.";
     QStringList probe = w.Log().mid(before);
-    probe = probe.mid(0, probe.indexOf("Поиск портов завершен.") + 1);
+    // A reading under way (the start-up one, waiting for a poll) is cut first: the probe takes its port.
+    const qsizetype start = probe.indexOf("Поиск доступных портов:");
+    QCOMPARE(start > 0, !stored.isEmpty());
+    if (start > 0)
+        QCOMPARE(probe.first(), QString("Порт связи закрыт во время операции, операция прервана!"));
+    probe = probe.mid(start, probe.indexOf("Поиск портов завершен.") + 1 - start);
     // USB adapters of the machine come after the COM ports.
     probe.removeIf([](const QString& line) {
         return line.startsWith("  найден порт: ") && !line.startsWith("  найден порт: COM");
@@ -279,25 +284,25 @@ void TstPortSettings::probeListsThePortsThatOpen() {
     QCOMPARE(probe, expected);
 }
 
-// The probe borrows the link's own port: commands queued before it are still queued afterwards, the port
-// it closes is opened again by the start-up sequence, and RTS goes up with that open, not in the probe.
-void TstPortSettings::probeKeepsTheQueueAndRaisesNoRts() {
+// The probe takes the link's own port: the job on it ends with its line and the one waiting behind it is
+// cancelled, so nothing of them goes to the port opened after the dialog. That port is opened again by the
+// start-up sequence, and RTS goes up with that open, not in the probe.
+void TstPortSettings::probeEndsTheJobsAndRaisesNoRts() {
     PseudoTerminal modem;
     RemoveComPorts();
     const auto removePorts = qScopeGuard(RemoveComPorts);
     QVERIFY(LinkComPort(1, modem.SlavePath()));
     WriteSettings("[General]\nComPort=COM1\n");
     Window w;
+    engine_access::JobWatch watch(w->engine);
     w->show();
     w->CatchUp();
     QVERIFY(engine_access::PortOpen(w->engine));
     QVERIFY(engine_access::RtsRequested(w->engine));
-    w->ToolButton1Click(); // nobody polls, so the refresh stays queued
+    w->ToolButton1Click(); // nobody polls: the start-up reading runs on, the refresh waits behind it
     w->CatchUp();
-    const QList<int> queued{0x10};
-    QCOMPARE(engine_access::QueueTypes(w->engine), queued);
 
-    QList<int> queuedWhileShown;
+    QList<int> queuedWhileShown{-1};
     bool openWhileShown = true;
     bool rtsWhileShown = true;
     const auto answer = modal::ClickButton(QStringLiteral("Выйти"), [&](QWidget*) {
@@ -309,15 +314,18 @@ void TstPortSettings::probeKeepsTheQueueAndRaisesNoRts() {
     w->N5Click();
     w->CatchUp();
     QVERIFY(answer->answered);
-    QCOMPARE(queuedWhileShown, queued);
+    QCOMPARE(queuedWhileShown, QList<int>{});
     QVERIFY(!openWhileShown);
     QVERIFY(!rtsWhileShown);
+    QCOMPARE(watch.ends(), (QList<JobEnd>{JobEnd::Interrupted, JobEnd::Cancelled}));
 
-    QCOMPARE(engine_access::QueueTypes(w->engine), queued);
+    QCOMPARE(engine_access::QueueTypes(w->engine), QList<int>{});
     QVERIFY(engine_access::PortOpen(w->engine));
     QVERIFY(engine_access::RtsRequested(w->engine));
     const QStringList log = w.Log().mid(before);
-    QVERIFY(!log.contains("Очередь команд очищена!"));
+    QCOMPARE(log.mid(0, 2), (QStringList{"Порт связи закрыт во время операции, операция прервана!",
+                                         "Закрытие порта связи"}));
+    QVERIFY(log.contains("Ожидавшие операции отменены (1)!"));
     QCOMPARE(log.last(), QString("Порт связи открыт. (COM1)"));
 }
 

@@ -30,8 +30,7 @@ void TForm1::SaveConstants() {
     const ConstantsValues values{Edit1->text(),         vzIntEdit2->Value(),
                                  vzIntEdit1->Value(),   ComboBox1->currentIndex(),
                                  ChosenItem(ComboBox2), ChosenItem(ComboBox3)};
-    OpenLink();
-    Post([values](LinkSession& s) { s.SaveConstants(values); });
+    SubmitJob(JobSpec::SaveConstants(values));
 }
 
 void TForm1::OnReadConstantsReply(const ConstantsValues& values) {

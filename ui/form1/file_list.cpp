@@ -7,8 +7,7 @@
 #include <QTableWidget>
 
 void TForm1::ToolButton1Click() {
-    OpenLink();
-    Post([](LinkSession& s) { s.Refresh(); });
+    SubmitJob(JobSpec::Refresh());
 }
 
 void TForm1::OnFileCountReply(int count) {
@@ -18,6 +17,7 @@ void TForm1::OnFileCountReply(int count) {
     }
     // One pass of bare row changes, not a cell at a time: a full store has 257 rows, and every cell set
     // one by one costs the window a layout.
+    shownFiles_ = QList<std::optional<FileInfo>>(count);
     StringGrid1->setUpdatesEnabled(false);
     StringGrid1->setRowCount(1);
     StringGrid1->setRowCount(count + 2);
@@ -27,6 +27,8 @@ void TForm1::OnFileCountReply(int count) {
 void TForm1::OnFileInfoReply(const FileInfo& info, bool readable) {
     const int r = info.Index + 1;
     // Only file rows; an index beyond the count the modem reported has no row of its own.
+    if (info.Index < shownFiles_.size())
+        shownFiles_[info.Index] = readable ? std::optional(info) : std::nullopt;
     if (readable && r < StringGrid1->rowCount() - 1) {
         SetGridCell(0, r, QString::number(r));
         SetGridCell(1, r, info.Name);
@@ -54,6 +56,7 @@ void TForm1::OnFreeSpaceReply(int freeBytes) {
 }
 
 void TForm1::ResetFileGrid() {
+    shownFiles_.clear();
     StringGrid1->setRowCount(2);
     static const QString headers[] = {QStringLiteral("№№"), QStringLiteral("Исходное местоположение файла"),
                                       QStringLiteral("Тип файла"), QStringLiteral("Размер")};

@@ -5,7 +5,6 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QStatusBar>
 
 void TForm1::ToolButton4Click() {
     if (!AskYesNo(QMessageBox::Warning,
@@ -14,15 +13,12 @@ void TForm1::ToolButton4Click() {
     QFileDialog* dialog = OpenDialog2();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    OpenLink();
     QueueFirmware(dialog->selectedFiles().constFirst());
 }
 
 void TForm1::QueueFirmware(const QString& FileName) {
-    // An unreadable file raises the error box, and nothing is queued or logged; an image of 64 KiB or more
-    // is refused unread, and the refresh and the log line follow all the same.
+    // An unreadable file raises the error box, and nothing is asked of the engine; an image of 64 KiB or
+    // more is refused unread, and the engine ends that job with the refusal.
     const ChosenFile file = ReadChosenFile(FileName, MaxFirmwareSize);
-    if (file.tooLarge)
-        StatusBar1->showMessage(FirmwareTooLargeText());
-    Post([file](LinkSession& s) { s.Flash(file.tooLarge ? std::nullopt : std::optional(file.contents)); });
+    SubmitJob(JobSpec::Flash(file.contents, file.tooLarge));
 }

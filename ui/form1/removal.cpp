@@ -10,8 +10,7 @@ void TForm1::ToolButton8Click() {
                   QStringLiteral("Вы собираетесь удалить все файлы из памяти пульта!\n\r"
                                  "Подтвердите Ваше желание:")))
         return;
-    OpenLink();
-    Post([](LinkSession& s) { s.EraseFiles(); });
+    SubmitJob(JobSpec::Erase());
 }
 
 void TForm1::StringGrid1DblClick() {
@@ -19,6 +18,7 @@ void TForm1::StringGrid1DblClick() {
     // File rows only: not the header row, not the free-space row at the bottom.
     if (r <= 0 || r >= StringGrid1->rowCount() - 1)
         return;
-    OpenLink();
-    Post([index = static_cast<std::uint8_t>(r - 1)](LinkSession& s) { s.RemoveFile(index); });
+    // The row's file as the table shows it: the engine removes it only if the panel still holds it there.
+    const int index = r - 1;
+    SubmitJob(JobSpec::Remove(static_cast<std::uint8_t>(index), shownFiles_.value(index)));
 }

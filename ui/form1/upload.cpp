@@ -13,7 +13,6 @@ void TForm1::ToolButton6Click() {
     const QString path = dialog->selectedFiles().constFirst();
     if (!QFileInfo::exists(path))
         return;
-    OpenLink();
     QueueFileUpload(path);
 }
 
@@ -22,5 +21,5 @@ void TForm1::QueueFileUpload(const QString& FileName) {
     // against the free space the modem reported last. An unreadable file raises the error box, and
     // nothing is queued or logged.
     const ChosenFile file = ReadChosenFile(FileName, MaxStoreSize);
-    Post([FileName, file](LinkSession& s) { s.Upload(FileName, file.contents, file.tooLarge); });
+    SubmitJob(JobSpec::Upload({{FileName, file.contents, file.tooLarge}}));
 }

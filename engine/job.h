@@ -1,0 +1,109 @@
+// A job: one user action or command-line command, as the front ends ask the engine for it, and how it
+// ended. Jobs run one at a time in the order asked; each ends exactly once.
+#pragma once
+
+#include "device/constants.h"
+#include "filestore/file_list.h"
+#include "link/line_counters.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+enum class JobKind : std::uint8_t {
+    Connect,       // the port opened at start-up or after the settings: the panel is read at its first poll
+    Refresh,       // "Обновить": file list, free space, constants
+    Flash,         // firmware: write pass, verify pass, refresh
+    VerifyImage,   // the verify pass alone: nothing is written
+    Upload,        // one or more files into the store, then a refresh
+    Remove,        // one file, confirmed by what the panel holds at its index first
+    Erase,         // every file
+    SaveConstants, // write, verify, refresh
+};
+
+struct UploadFile {
+    QString path;        // the full path, stored with the file
+    QByteArray contents; // empty when too large
+    bool tooLarge = false;
+};
+
+struct JobSpec {
+    JobKind kind = JobKind::Refresh;
+    QByteArray image;                 // Flash, VerifyImage
+    bool imageTooLarge = false;       // Flash, VerifyImage: refused unread
+    std::vector<UploadFile> files;    // Upload, in order
+    std::uint8_t index = 0;           // Remove: the file index
+    std::optional<FileInfo> expected; // Remove: the file the user chose at that index
+    ConstantsValues constants;        // SaveConstants
+
+    static JobSpec Of(JobKind kind) {
+        JobSpec s;
+        s.kind = kind;
+        return s;
+    }
+    static JobSpec Connect() { return Of(JobKind::Connect); }
+    static JobSpec Refresh() { return Of(JobKind::Refresh); }
+    static JobSpec Flash(QByteArray image, bool tooLarge = false) {
+        JobSpec s = Of(JobKind::Flash);
+        s.image = std::move(image);
+        s.imageTooLarge = tooLarge;
+        return s;
+    }
+    static JobSpec VerifyImage(QByteArray image, bool tooLarge = false) {
+        JobSpec s = Flash(std::move(image), tooLarge);
+        s.kind = JobKind::VerifyImage;
+        return s;
+    }
+    static JobSpec Upload(std::vector<UploadFile> files) {
+        JobSpec s = Of(JobKind::Upload);
+        s.files = std::move(files);
+        return s;
+    }
+    static JobSpec Remove(std::uint8_t index, std::optional<FileInfo> expected) {
+        JobSpec s = Of(JobKind::Remove);
+        s.index = index;
+        s.expected = std::move(expected);
+        return s;
+    }
+    static JobSpec Erase() { return Of(JobKind::Erase); }
+    static JobSpec SaveConstants(ConstantsValues values) {
+        JobSpec s = Of(JobKind::SaveConstants);
+        s.constants = std::move(values);
+        return s;
+    }
+};
+
+// How a job ended.
+enum class JobEnd : std::uint8_t {
+    Done,            // every command did what it should: "Операция успешно завершена."
+    VerifyFailed,    // the modem's memory differs from what was sent
+    ModemSilent,     // no poll for the watchdog's period, or the device went away
+    NoAnswer,        // the modem polls but does not answer the command
+    StoreMismatch,   // the file count shows neither "not done" nor "done once"
+    NotCarriedOut,   // the panel acknowledged a file it did not store: no data was written
+    Refused,         // the panel's state or the file forbids it: nothing was changed
+    PortUnavailable, // the port could not be opened: nothing was sent
+    Interrupted,     // the port was closed or switched while the job ran
+    Cancelled,       // it was waiting when the link was lost or closed: it never ran
+};
+
+// The engine's figures for one job, for the line-quality readout.
+struct JobStats {
+    LineCounters traffic; // what the line did during the job
+    std::int64_t elapsedMs = 0;
+};
+
+struct JobResult {
+    std::uint64_t id = 0;
+    JobKind kind = JobKind::Refresh;
+    JobEnd end = JobEnd::Done;
+    QString line; // the line the job ended with, as logged
+    JobStats stats;
+    // Commands that change the panel went out: what it holds may have changed.
+    bool panelTouched = false;
+    // The verify pass found this block differing (VerifyImage, Flash).
+    std::optional<int> mismatchOffset;
+};
