@@ -4,7 +4,11 @@
 // and as the /dev entries it holds, and its uevents are what udev's monitors hear.
 #pragma once
 
+// GLib's headers use "signals" as a name, which Qt's headers may have made a keyword.
+#pragma push_macro("signals")
+#undef signals
 #include <umockdev.h>
+#pragma pop_macro("signals")
 
 #include <QDir>
 #include <QFile>
