@@ -119,6 +119,7 @@ QString ResolveDeviceLinks(const QString& path) {
 #endif
 }
 
+#ifdef Q_OS_UNIX
 namespace {
 
 // "usb-FTDI_FT232R_USB_UART_A10K3Z-if00-port0" -> "FTDI FT232R USB UART A10K3Z": udev's by-id name is the
@@ -142,6 +143,7 @@ QString AdapterFromLinkName(QString name) {
 }
 
 } // namespace
+#endif
 
 QString MissingAdapterText(const QString& storedName) {
 #ifdef Q_OS_UNIX

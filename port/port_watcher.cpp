@@ -15,7 +15,9 @@
 
 #include <libudev.h>
 #elif defined(Q_OS_WIN)
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <dbt.h>
