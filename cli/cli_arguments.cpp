@@ -1,6 +1,8 @@
 // Parsing of the global options (anywhere on the line, up to "--"), the command and its operand count.
 #include "cli/cli_arguments.h"
 
+#include "texts/user_texts.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -66,6 +68,8 @@ CliArguments ParseCliArguments(const QStringList& args) {
             a.verbose = true;
         } else if (arg == QLatin1String("--yes") || arg == QLatin1String("-y")) {
             a.yes = true;
+        } else if (arg == QLatin1String("--watch")) {
+            a.watch = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             a.help = true;
         } else if (arg == QLatin1String("--version")) {
@@ -87,6 +91,8 @@ CliArguments ParseCliArguments(const QStringList& args) {
         words.removeFirst();
         if (words.isEmpty())
             throw UsageError(QStringLiteral("constants set: не задано ни одного КЛЮЧ=ЗНАЧЕНИЕ"));
+        if (a.watch)
+            throw UsageError(Texts::WatchOnlyWithPorts());
         a.command = CliCommand::ConstantsSet;
         a.operands = words;
         return a;
@@ -107,6 +113,10 @@ CliArguments ParseCliArguments(const QStringList& args) {
             QStringLiteral("erase удаляет все файлы из памяти пульта: подтвердите ключом --yes"));
     a.command = form->command;
     a.operands = words;
+    if (a.watch && a.command != CliCommand::Ports)
+        throw UsageError(Texts::WatchOnlyWithPorts());
+    if (a.watch && !a.ports.isEmpty())
+        throw UsageError(Texts::WatchTakesNoPort());
     if (a.command == CliCommand::Remove)
         ParseFileNumbers(a.operands); // only to refuse a bad number before any port is opened
     return a;
@@ -129,33 +139,35 @@ QList<int> ParseFileNumbers(const QStringList& operands) {
 }
 
 QString CliUsage() {
-    return QStringLiteral(
-        "Использование: ostrand-cli [--port ИМЯ]... [--json] [--quiet] [--verbose] КОМАНДА [АРГУМЕНТЫ]\n"
-        "Командная строка конфигуратора GPS-модемов.\n"
-        "\n"
-        "Команды:\n"
-        "  ports                       порты, которые удаётся открыть (COM1..COM16 и USB-адаптеры,\n"
-        "                              или порты, заданные --port)\n"
-        "  info                        файлы пульта, свободное место и константы\n"
-        "  flash ОБРАЗ                 прошивка основной программы (запись, верификация) и обновление\n"
-        "  upload ФАЙЛ...              добавление файлов, по одному за операцию, по порядку\n"
-        "  remove НОМЕР...             удаление файлов по номерам таблицы окна (с 1)\n"
-        "  erase --yes                 удаление всех файлов\n"
-        "  constants set КЛЮЧ=ЗНАЧЕНИЕ...\n"
-        "                              запись констант; ключи: identifier, correction (-128..127),\n"
-        "                              tz-offset (минуты, -32768..32767), daylight (0 Нет, 1 Есть),\n"
-        "                              plan1, plan2 (номер файла или none); остальные не меняются\n"
-        "\n"
-        "Ключи:\n"
-        "  -p, --port ИМЯ   порт модема (можно несколько: команда выполняется на всех сразу);\n"
-        "                   без него - порт, выбранный в окне конфигуратора\n"
-        "  --json           результат одним документом JSON на stdout\n"
-        "  -q, --quiet      без индикатора хода операции\n"
-        "  -v, --verbose    журнал связи на stderr\n"
-        "  -y, --yes        подтверждение для erase\n"
-        "  -h, --help       эта справка\n"
-        "  --version        версия программы\n"
-        "\n"
-        "Коды завершения: 0 успешно; 1 операция не удалась; 2 ошибка в аргументах;\n"
-        "3 порт не открывается; 4 модем молчит.\n");
+    return QStringLiteral("Использование: ostrand-cli [--port ИМЯ]... [--json] [--quiet] [--verbose] КОМАНДА "
+                          "[АРГУМЕНТЫ]\n"
+                          "Командная строка конфигуратора GPS-модемов.\n"
+                          "\n"
+                          "Команды:\n") +
+           Texts::CliPortsCommand() +
+           QStringLiteral(
+               "  info                        файлы пульта, свободное место и константы\n"
+               "  flash ОБРАЗ                 прошивка основной программы (запись, верификация) и "
+               "обновление\n"
+               "  upload ФАЙЛ...              добавление файлов, по одному за операцию, по порядку\n"
+               "  remove НОМЕР...             удаление файлов по номерам таблицы окна (с 1)\n"
+               "  erase --yes                 удаление всех файлов\n"
+               "  constants set КЛЮЧ=ЗНАЧЕНИЕ...\n"
+               "                              запись констант; ключи: identifier, correction (-128..127),\n"
+               "                              tz-offset (минуты, -32768..32767), daylight (0 Нет, 1 Есть),\n"
+               "                              plan1, plan2 (номер файла или none); остальные не меняются\n"
+               "\n"
+               "Ключи:\n"
+               "  -p, --port ИМЯ   порт модема (можно несколько: команда выполняется на всех сразу);\n"
+               "                   без него - порт, выбранный в окне конфигуратора\n"
+               "  --json           результат одним документом JSON на stdout\n"
+               "  -q, --quiet      без индикатора хода операции\n"
+               "  -v, --verbose    журнал связи на stderr\n"
+               "  -y, --yes        подтверждение для erase\n") +
+           Texts::CliWatchOption() +
+           QStringLiteral("  -h, --help       эта справка\n"
+                          "  --version        версия программы\n"
+                          "\n"
+                          "Коды завершения: 0 успешно; 1 операция не удалась; 2 ошибка в аргументах;\n"
+                          "3 порт не открывается; 4 модем молчит.\n");
 }

@@ -22,6 +22,7 @@ struct CliArguments {
     bool quiet = false;
     bool verbose = false;
     bool yes = false;
+    bool watch = false; // ports --watch: follow the ports until interrupted
     bool help = false;
     bool version = false;
     CliCommand command = CliCommand::Info;

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         return ExitCode::Done;
     }
     if (args.command == CliCommand::Ports)
-        return ProbePorts(args.ports, args.json);
+        return args.watch ? WatchPorts(args.json, args.quiet) : ProbePorts(args.ports, args.json);
 
     try {
         // Files are read and every operand checked before any port is opened.

@@ -6,7 +6,6 @@
 #include "texts/user_texts.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -142,11 +141,9 @@ void TComm32::Open() {
         throw ECommsError(kCannotOpen);
     if (!S_ISCHR(st.st_mode))
         throw ECommsError(kNotComPort);
-    // The lock file that keeps a second user out is named after the path: a symlink and its target must
-    // lock under one name.
-    const QString canonical = QFileInfo(device).canonicalFilePath();
-    if (!canonical.isEmpty())
-        device = canonical;
+    // The lock file that keeps a second user out is named after the path: a symlink and its target (an
+    // adapter's /dev/serial/by-id name and its /dev/ttyUSBn) must lock under one name.
+    device = ResolveDeviceLinks(device);
 #endif
 
     auto* port = new QSerialPort(this);

@@ -1,11 +1,21 @@
-// Mapping of "COMn" names to serial devices, and the ordered list of names a port probe tries.
+// Mapping of "COMn" names to serial devices, the ordered list of names a port probe tries, and what a stored
+// adapter link says about the adapter.
 #include "port/port_names.h"
 
+#include "port/serial_ports.h"
+#include "texts/user_texts.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <climits>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -81,15 +91,72 @@ QStringList ProbeCandidateNames() {
     QStringList names;
     for (int n = 1; n <= 16; ++n)
         names << QStringLiteral("COM%1").arg(n);
-#ifdef Q_OS_LINUX
-    // USB adapters are not COMn on Linux; they are offered by their device path after the COM ports.
-    QStringList usb;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        if (info.portName().startsWith(QLatin1String("ttyUSB")) ||
-            info.portName().startsWith(QLatin1String("ttyACM")))
-            usb << info.systemLocation();
+    for (const SerialPortEntry& port : ListSerialPorts()) {
+        const QString name = PortSettingName(port);
+        if (!names.contains(name))
+            names << name;
     }
-    names << SortDeviceNames(usb);
-#endif
     return names;
+}
+
+QString ResolveDeviceLinks(const QString& path) {
+#ifdef Q_OS_UNIX
+    // readlink alone, not realpath: it is all a device link needs, and realpath corrupts the heap under
+    // the udev mock the tests list adapters with.
+    QString current = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    char target[PATH_MAX];
+    for (int hops = 0; hops < 40 && !current.isEmpty(); ++hops) { // 40: the kernel's own limit on a chain
+        const ssize_t n = ::readlink(QFile::encodeName(current).constData(), target, sizeof target);
+        if (n <= 0 || n == ssize_t(sizeof target))
+            break;
+        const QString next = QFile::decodeName(QByteArray(target, n));
+        current = QDir::cleanPath(
+            QDir::isAbsolutePath(next) ? next : QFileInfo(current).absolutePath() + u'/' + next);
+    }
+    return current;
+#else
+    return path;
+#endif
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+// "usb-FTDI_FT232R_USB_UART_A10K3Z-if00-port0" -> "FTDI FT232R USB UART A10K3Z": udev's by-id name is the
+// bus, the adapter's vendor, model and serial number joined by '_', and the interface; characters it
+// cannot use in a name are written as \xNN.
+QString AdapterFromLinkName(QString name) {
+    static const QRegularExpression bus(QStringLiteral("^[a-z0-9]+-"));
+    static const QRegularExpression interface(QStringLiteral("-if[0-9a-fA-F]{2}(-port[0-9]+)?$"));
+    static const QRegularExpression escaped(QStringLiteral("\\\\x([0-9a-fA-F]{2})"));
+    name.remove(bus).remove(interface);
+    QByteArray bytes;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = escaped.globalMatch(name); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        bytes += name.mid(at, m.capturedStart() - at).toUtf8();
+        bytes += char(m.captured(1).toInt(nullptr, 16));
+        at = m.capturedEnd();
+    }
+    bytes += name.mid(at).toUtf8();
+    return QString::fromUtf8(bytes).replace(u'_', u' ').simplified();
+}
+
+} // namespace
+#endif
+
+QString MissingAdapterText(const QString& storedName) {
+#ifdef Q_OS_UNIX
+    static const QString byId = QStringLiteral("/dev/serial/by-id/");
+    static const QString byPath = QStringLiteral("/dev/serial/by-path/");
+    const bool isId = storedName.startsWith(byId);
+    if ((!isId && !storedName.startsWith(byPath)) || QFileInfo::exists(storedName))
+        return {};
+    const QString link = storedName.mid((isId ? byId : byPath).size());
+    return Texts::AdapterNotConnected(isId ? AdapterFromLinkName(link) : link);
+#else
+    // Windows keeps an adapter's COM number itself; nothing more is known of a missing one.
+    Q_UNUSED(storedName);
+    return {};
+#endif
 }

@@ -16,6 +16,15 @@ QString DeviceForPortName(const QString& name);
 // by number, so ttyUSB2 comes before ttyUSB10.
 QStringList SortDeviceNames(QStringList names);
 
-// The names a port probe tries, in order: COM1..COM16, then on Linux the USB adapters (ttyUSB*, ttyACM*) by
-// device path.
+// The names a port probe tries, in order: COM1..COM16, then the adapters ListSerialPorts finds that no
+// COMn name stands for, each by the name it would be stored under (its stable link when it has one).
 QStringList ProbeCandidateNames();
+
+// The device a path ends at once its links are followed ("/dev/serial/by-id/usb-...-port0" ->
+// "/dev/ttyUSB0"): two names of one device give one path, so they lock it under one name. Links in the
+// folders above are left as they are; udev's device links sit in plain folders. Unchanged on Windows.
+QString ResolveDeviceLinks(const QString& path);
+
+// For a stored name that is an adapter's stable link while no such adapter is plugged in: which adapter is
+// expected ("Адаптер не подключен: FTDI FT232R USB UART A10K3Z"), for the status bar. Empty otherwise.
+QString MissingAdapterText(const QString& storedName);

@@ -191,4 +191,43 @@ QString BadPortSettings() {
     return QStringLiteral("Неверно заданы параметры порта!");
 }
 
+// Ports and adapters.
+QString AdapterLabel(const QString& description, const QString& serial, const QString& kernelName) {
+    if (serial.isEmpty())
+        return QStringLiteral("%1 — %2").arg(description, kernelName);
+    return QStringLiteral("%1 (%2) — %3").arg(description, serial, kernelName);
+}
+QString UsbIds(const QString& vendorId, const QString& productId) {
+    return QStringLiteral("USB %1:%2").arg(vendorId, productId);
+}
+QString AdapterNotConnected(const QString& adapter) {
+    return QStringLiteral("Адаптер не подключен: %1").arg(adapter);
+}
+QString PortAppeared(const QString& label, const QString& name) {
+    return label == name ? QStringLiteral("+ %1").arg(name) : QStringLiteral("+ %1  %2").arg(label, name);
+}
+QString PortDisappeared(const QString& label, const QString& name) {
+    return label == name ? QStringLiteral("- %1").arg(name) : QStringLiteral("- %1  %2").arg(label, name);
+}
+QString WatchingPorts() {
+    return QStringLiteral("Слежение за портами: подключайте и отключайте адаптеры (Ctrl+C - выход).");
+}
+QString CliPortsCommand() {
+    return QStringLiteral(
+        "  ports                       порты, которые удаётся открыть (COM1..COM16 и USB-адаптеры,\n"
+        "                              или порты, заданные --port): что это за адаптер и имя,\n"
+        "                              под которым его найти (/dev/serial/by-id/...)\n"
+        "  ports --watch               строка на каждый подключённый (+) и отключённый (-) порт,\n"
+        "                              сначала те, что уже есть; до Ctrl+C\n");
+}
+QString CliWatchOption() {
+    return QStringLiteral("  --watch          для ports: следить за подключением и отключением портов\n");
+}
+QString WatchOnlyWithPorts() {
+    return QStringLiteral("--watch бывает только у команды ports");
+}
+QString WatchTakesNoPort() {
+    return QStringLiteral("ports --watch следит за всеми портами: --port не нужен");
+}
+
 } // namespace Texts

@@ -82,4 +82,17 @@ QString PortCannotBeOpened();
 QString NotComPort();
 QString BadPortSettings();
 
+// Ports and adapters.
+QString AdapterLabel(const QString& description, const QString& serial,
+                     const QString& kernelName); // "FTDI FT232R USB UART (A10K3Z) — ttyUSB0"
+QString UsbIds(const QString& vendorId, const QString& productId); // "USB 0403:6001"
+QString AdapterNotConnected(const QString& adapter); // "Адаптер не подключен: ..."
+QString PortAppeared(const QString& label, const QString& name); // a line of `ports --watch`
+QString PortDisappeared(const QString& label, const QString& name);
+QString WatchingPorts();
+QString CliPortsCommand(); // the `ports` lines of the command line's usage
+QString CliWatchOption();
+QString WatchOnlyWithPorts();
+QString WatchTakesNoPort();
+
 } // namespace Texts

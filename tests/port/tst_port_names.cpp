@@ -1,7 +1,13 @@
-// Port names: the COMn mapping with and without a stand-in folder, the order of USB adapters, the probe list.
+// Port names: the COMn mapping with and without a stand-in folder, the order of USB adapters, the probe list,
+// adapters' labels, links followed to their device, and what a missing adapter's stored name says.
 #include "port/port_names.h"
+#include "port/serial_ports.h"
+#include "texts/user_texts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TstPortNames : public QObject {
@@ -12,6 +18,11 @@ private slots:
     void sortDeviceNames_data();
     void sortDeviceNames();
     void probeCandidateNames();
+    void portLabel_data();
+    void portLabel();
+    void resolveDeviceLinks();
+    void missingAdapterText_data();
+    void missingAdapterText();
 };
 
 void TstPortNames::deviceForPortName_data() {
@@ -80,12 +91,103 @@ void TstPortNames::probeCandidateNames() {
     QVERIFY(names.size() >= 16);
     for (int n = 1; n <= 16; ++n)
         QCOMPARE(names.at(n - 1), QStringLiteral("COM%1").arg(n));
-    // Whatever adapters this machine has follow, by device path and in order.
-    const QStringList adapters = names.mid(16);
-    static const QRegularExpression usb(QStringLiteral("^/dev/tty(USB|ACM)[0-9]+$"));
-    for (const QString& name : adapters)
-        QVERIFY2(usb.match(name).hasMatch(), qPrintable(name));
-    QCOMPARE(adapters, SortDeviceNames(adapters));
+    // Whatever adapters this machine has follow, in order, each by the name it would be stored under.
+    QStringList expected;
+    for (const SerialPortEntry& port : ListSerialPorts())
+        expected << PortSettingName(port);
+    QCOMPARE(names.mid(16), expected);
+}
+
+void TstPortNames::portLabel_data() {
+    QTest::addColumn<QString>("vendor");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<int>("vendorId"); // -1: not known
+    QTest::addColumn<QString>("label");
+    QTest::newRow("vendor, product, serial")
+        << "FTDI"
+        << "FT232R USB UART"
+        << "A10K3Z" << 0x0403 << "FTDI FT232R USB UART (A10K3Z) — ttyUSB0";
+    QTest::newRow("no serial number") << "QinHeng Electronics"
+                                      << "USB Serial"
+                                      << "" << 0x1a86 << "QinHeng Electronics USB Serial — ttyUSB0";
+    QTest::newRow("product names its vendor") << "Prolific"
+                                              << "Prolific USB-Serial Controller"
+                                              << "" << 0x067b << "Prolific USB-Serial Controller — ttyUSB0";
+    QTest::newRow("only the ids") << ""
+                                  << ""
+                                  << "" << 0x0403 << "USB 0403:6001 — ttyUSB0";
+    QTest::newRow("nothing known") << ""
+                                   << ""
+                                   << "" << -1 << "ttyUSB0";
+}
+
+void TstPortNames::portLabel() {
+    QFETCH(QString, vendor);
+    QFETCH(QString, product);
+    QFETCH(QString, serial);
+    QFETCH(int, vendorId);
+    QFETCH(QString, label);
+    SerialPortEntry port;
+    port.name = QStringLiteral("ttyUSB0");
+    port.device = QStringLiteral("/dev/ttyUSB0");
+    port.vendor = vendor;
+    port.product = product;
+    port.serial = serial;
+    if (vendorId >= 0) {
+        port.vendorId = quint16(vendorId);
+        port.productId = quint16(0x6001);
+    }
+    QCOMPARE(PortLabel(port), label);
+    QCOMPARE(PortSettingName(port), port.device);
+    port.stablePath = QStringLiteral("/dev/serial/by-id/x");
+    QCOMPARE(PortSettingName(port), port.stablePath);
+}
+
+// A by-id link is relative and may lead through another link, as udev's and the tests' links do; whatever
+// the chain, every name of the device ends at the device, and a name that is no link stays as it is.
+void TstPortNames::resolveDeviceLinks() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names have no links");
+#else
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("serial/by-id"));
+    const QString node = dir.filePath("node");
+    QFile(node).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::link(node, dir.filePath("ttyUSB0")));
+    QVERIFY(QFile::link("../../ttyUSB0", dir.filePath("serial/by-id/usb-X-if00-port0")));
+    QCOMPARE(ResolveDeviceLinks(dir.filePath("serial/by-id/usb-X-if00-port0")), node);
+    QCOMPARE(ResolveDeviceLinks(dir.filePath("ttyUSB0")), node);
+    QCOMPARE(ResolveDeviceLinks(node), node);
+    QCOMPARE(ResolveDeviceLinks(dir.filePath("missing")), dir.filePath("missing"));
+    QVERIFY(QFile::link("loop", dir.filePath("loop")));
+    QCOMPARE(ResolveDeviceLinks(dir.filePath("loop")), dir.filePath("loop"));
+#endif
+}
+
+void TstPortNames::missingAdapterText_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("by-id") << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3Z-if00-port0"
+                           << Texts::AdapterNotConnected("FTDI FT232R USB UART A10K3Z");
+    QTest::newRow("by-id, escaped blanks, no port suffix")
+        << "/dev/serial/by-id/usb-Silicon\\x20Labs_CP2102_0001-if00"
+        << Texts::AdapterNotConnected("Silicon Labs CP2102 0001");
+    QTest::newRow("by-path") << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"
+                             << Texts::AdapterNotConnected("pci-0000:00:14.0-usb-0:2:1.0-port0");
+    QTest::newRow("kernel name") << "/dev/ttyUSB9" << QString();
+    QTest::newRow("COM name") << "COM3" << QString();
+    QTest::newRow("empty") << "" << QString();
+}
+
+void TstPortNames::missingAdapterText() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps adapters' COM numbers itself");
+#else
+    QFETCH(QString, stored);
+    QFETCH(QString, text);
+    QCOMPARE(MissingAdapterText(stored), text);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TstPortNames)

@@ -1,4 +1,7 @@
-// The stored port name, the port probe and the settings command.
+// The stored port name, the port probe, the settings command, and the dialog's list of adapters.
+#ifdef OSTRAND_UDEV_FIXTURES
+#include "port/mock_adapters.h"
+#endif
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "window_fixture.h"
@@ -28,6 +31,20 @@ void RemoveComPorts() {
         QFile::remove(QDir(ComFolder()).filePath(name));
 }
 
+// What the list shows.
+QStringList Labels(const QComboBox* list) {
+    QStringList labels;
+    for (int i = 0; i < list->count(); ++i)
+        labels << list->itemText(i);
+    return labels;
+}
+
+// Chooses item `index` with the keyboard, as a user does: Qt makes it current and reports it activated.
+void Pick(QComboBox* list, int index) {
+    list->setCurrentIndex(index - 1);
+    QTest::keyClick(list, Qt::Key_Down);
+}
+
 } // namespace
 
 class TstPortSettings : public QObject {
@@ -47,6 +64,9 @@ private slots:
     void probeEndsTheJobsAndRaisesNoRts();
     void dialogResultDecidesThePortOpened_data();
     void dialogResultDecidesThePortOpened();
+#ifdef OSTRAND_UDEV_FIXTURES
+    void dialogFollowsTheCable();
+#endif
 };
 
 void TstPortSettings::storeRoundTrip_data() {
@@ -195,7 +215,7 @@ void TstPortSettings::probeLeavesTextAndListsWhatOpens() {
     const auto answer = modal::ClickButton(QStringLiteral("Выйти"), [&](QWidget*) {
         shownText = w.PortName()->currentText();
         for (int i = 0; i < w.PortName()->count(); ++i)
-            shownItems << w.PortName()->itemText(i);
+            shownItems << w.PortName()->itemData(i).toString(); // the name behind an adapter's label
     });
     w->N5Click();
     w->CatchUp();
@@ -359,6 +379,59 @@ void TstPortSettings::dialogResultDecidesThePortOpened() {
     QSettings store(SettingsFile(), QSettings::IniFormat);
     QCOMPARE(store.value("ComPort").toString(), opened);
 }
+
+#ifdef OSTRAND_UDEV_FIXTURES
+// With adapters plugged and pulled in udev's mock while the dialog is open: the adapter the probe found and
+// the one plugged in are listed by label, the one pulled out leaves the list, the text stays the stored name
+// throughout; the adapter picked is stored by its stable name, and that name is what opens.
+void TstPortSettings::dialogFollowsTheCable() {
+    const QString ftdiLabel = QStringLiteral("FTDI FT232R USB UART (A10K3Z) — ttyUSB0");
+    const QString cpLabel =
+        QStringLiteral("Silicon Labs CP2102 USB to UART Bridge Controller (0001) — ttyUSB1");
+    const QString cpById = QStringLiteral(
+        "/dev/serial/by-id/usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0");
+    QVERIFY2(MockAdapters::Preloaded(), "run under CTest, which preloads libumockdev-preload");
+    PseudoTerminal ftdiLine, cpLine;
+    MockAdapters mock;
+    const MockAdapter ftdi = mock.Plug("ftdi-ft232r.umockdev", {}, ftdiLine.SlavePath());
+    RemoveComPorts();
+    WriteSettings("[General]\nComPort=COM12\n");
+    Window w;
+    w->show();
+    w->CatchUp();
+
+    QStringList atOpen, plugged, pulled, texts;
+    QString picked;
+    const auto answer = modal::ClickButton(QStringLiteral("Сохранить"), [&](QWidget*) {
+        QComboBox* list = w.PortName();
+        atOpen = Labels(list);
+        texts << list->currentText();
+        mock.Plug("cp2102.umockdev", {}, cpLine.SlavePath());
+        QTRY_VERIFY(Labels(list).contains(cpLabel));
+        plugged = Labels(list);
+        texts << list->currentText();
+        mock.Unplug(ftdi);
+        QTRY_VERIFY(!Labels(list).contains(ftdiLabel));
+        pulled = Labels(list);
+        texts << list->currentText();
+        Pick(list, list->findText(cpLabel));
+        picked = list->currentText();
+    });
+    w->N5Click();
+    w->CatchUp();
+    QVERIFY(answer->answered);
+    QCOMPARE(atOpen, QStringList{ftdiLabel});
+    QCOMPARE(plugged, (QStringList{ftdiLabel, cpLabel}));
+    QCOMPARE(pulled, QStringList{cpLabel});
+    QCOMPARE(texts, (QStringList{"COM12", "COM12", "COM12"}));
+    QCOMPARE(picked, cpById);
+    QSettings store(SettingsFile(), QSettings::IniFormat);
+    QCOMPARE(store.value("ComPort").toString(), cpById);
+    QCOMPARE(w.Log().last(), QStringLiteral("Порт связи открыт. (%1)").arg(cpById));
+    QVERIFY(cpLine.IsSlaveOpen());
+    QVERIFY(!ftdiLine.IsSlaveOpen());
+}
+#endif
 
 int main(int argc, char** argv) {
     return RunWindowTest<TstPortSettings>(argc, argv);

@@ -48,17 +48,13 @@ void TForm1::SaveSettings() {
 }
 
 void TForm1::ScanPorts() {
-    QComboBox* list = SettingsDialog().ComboBox1;
-    // Adding the first item would make it the text; the probe must leave the text as it was.
-    const QString text = list->currentText();
-    list->clear();
     // The probe borrows the link's own port, so it runs where the port lives; the window waits for it,
     // as the list must be complete before the dialog opens.
     const QStringList names = ProbeCandidateNames();
     const QStringList found = engine.Call([&names](LinkEngine& e) { return e.session().ScanPorts(names); });
     ShowEngineReports();
-    list->addItems(found);
-    list->setEditText(text);
+    // The dialog shows each adapter by its label and leaves the text as it was.
+    SettingsDialog().ListPorts(found);
 }
 
 void TForm1::N5Click() {
