@@ -2,6 +2,7 @@
 // writes, chunked receive on the owning thread, and a lost device released instead of polled forever.
 #include "port/comm32.h"
 
+#include "link/log_categories.h"
 #include "port/port_names.h"
 #include "texts/user_texts.h"
 
@@ -10,6 +11,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -130,38 +132,51 @@ qintptr TComm32::Handle() const {
 }
 
 void TComm32::Open() {
+    lastOpenError_ = QSerialPort::NoError;
+    lastOpenDevice_.clear();
     if (open_)
-        throw ECommsError(kAlreadyOpen);
+        RefuseOpen(QSerialPort::OpenError, kAlreadyOpen);
 
     QString device = DeviceForPortName(CommPort);
     if (device.isEmpty())
-        throw ECommsError(kCannotOpen);
+        RefuseOpen(QSerialPort::DeviceNotFoundError, kCannotOpen, QStringLiteral("no device for this name"));
+    lastOpenDevice_ = device;
 #ifdef Q_OS_UNIX
     struct stat st {};
-    if (::stat(QFile::encodeName(device).constData(), &st) != 0)
-        throw ECommsError(kCannotOpen);
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0) {
+        const int why = errno;
+        RefuseOpen(why == EACCES || why == EPERM ? QSerialPort::PermissionError
+                                                 : QSerialPort::DeviceNotFoundError,
+                   kCannotOpen, QString::fromLocal8Bit(std::strerror(why)));
+    }
     if (!S_ISCHR(st.st_mode))
-        throw ECommsError(kNotComPort);
+        RefuseOpen(QSerialPort::UnsupportedOperationError, kNotComPort,
+                   QStringLiteral("not a character device"));
     // The lock file that keeps a second user out is named after the path: a symlink and its target must
     // lock under one name.
     const QString canonical = QFileInfo(device).canonicalFilePath();
     if (!canonical.isEmpty())
         device = canonical;
+    lastOpenDevice_ = device;
 #endif
 
     auto* port = new QSerialPort(this);
     port->setPortName(device);
     if (!port->open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = port->error();
+        const QString detail = port->errorString();
         delete port;
-        throw ECommsError(kCannotOpen);
+        RefuseOpen(error, kCannotOpen, detail);
     }
     port_ = port;
 #ifndef Q_OS_UNIX
     failedReads_ = 0;
 #endif
     if (!ApplySettings()) {
+        const QSerialPort::SerialPortError error = port_->error();
+        const QString detail = port_->errorString();
         ReleaseDevice();
-        throw ECommsError(kBadSettings);
+        RefuseOpen(error, kBadSettings, detail);
     }
     // DTR stays inactive and RTS starts inactive until RaiseRTS; lines without modem controls refuse both.
     port_->setDataTerminalReady(false);
@@ -179,6 +194,14 @@ void TComm32::Open() {
     connect(port_, &QSerialPort::readyRead, this, &TComm32::ReadAvailable);
     connect(port_, &QSerialPort::errorOccurred, this, &TComm32::OnError);
     open_ = true;
+}
+
+// Keeps the system's reason for the refusal beside the program's own message, which is what is thrown.
+void TComm32::RefuseOpen(QSerialPort::SerialPortError error, const QString& message, const QString& detail) {
+    lastOpenError_ = error;
+    qCDebug(lcPort) << "open of" << CommPort << "as" << lastOpenDevice_ << "refused: QSerialPort error"
+                    << error << detail;
+    throw ECommsError(message);
 }
 
 bool TComm32::ApplySettings() {

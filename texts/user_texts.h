@@ -65,4 +65,19 @@ QString PortCannotBeOpened();
 QString NotComPort();
 QString BadPortSettings();
 
+// Service tools.
+// Why a port did not open, and what usually helps.
+QString PortNotFound(const QString& device);
+QString PortNoPermission(const QString& device);
+QString PortBusy(const QString& device);
+QString PortBusyBy(const QString& device, const QString& program, qint64 pid);
+QString PortNotSerial(const QString& device);
+QString PortRefused(const QString& device);
+QString RemedyPortNotFound();
+QString RemedyPortPermission(); // the dialout group
+QString RemedyPortBusy();
+QString RemedyPortBusyBy(const QString& program, qint64 pid);
+QString RemedyPortNotSerial();
+QString RemedyPortRefused();
+
 } // namespace Texts
