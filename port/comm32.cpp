@@ -3,6 +3,7 @@
 #include "port/comm32.h"
 
 #include "link/log_categories.h"
+#include "link/traffic_tap.h"
 #include "port/port_names.h"
 #include "texts/user_texts.h"
 
@@ -194,6 +195,8 @@ void TComm32::Open() {
     connect(port_, &QSerialPort::readyRead, this, &TComm32::ReadAvailable);
     connect(port_, &QSerialPort::errorOccurred, this, &TComm32::OnError);
     open_ = true;
+    if (Tap)
+        Tap->Opened(device, TapClockMicros());
 }
 
 // Keeps the system's reason for the refusal beside the program's own message, which is what is thrown.
@@ -219,12 +222,16 @@ void TComm32::Close() {
     open_ = false;
     rtsRequested_ = false;
     lowLatency_ = false;
+    if (Tap)
+        Tap->Closed(TapClockMicros());
 }
 
 void TComm32::LoseDevice() {
     if (!port_)
         return;
     ReleaseDevice();
+    if (Tap)
+        Tap->Lost(TapClockMicros());
     // Last, on a copy: the handler may close or reopen the port, or replace itself.
     const std::function<void()> notify = OnDeviceLost;
     if (notify)
@@ -262,6 +269,8 @@ bool TComm32::Write(const std::uint8_t* data, std::uint16_t count) {
     do
         taken = ::write(fd, data, count);
     while (taken < 0 && errno == EINTR);
+    if (taken > 0 && Tap)
+        Tap->Written(data, count, TapClockMicros());
     if (taken == count)
         return true;
     if (taken > 0) {
@@ -275,6 +284,8 @@ bool TComm32::Write(const std::uint8_t* data, std::uint16_t count) {
 #else
     if (port->write(reinterpret_cast<const char*>(data), count) != count)
         return false;
+    if (Tap)
+        Tap->Written(data, count, TapClockMicros());
     // write() only buffers until the event loop runs; the modem wants its Poll answered now.
     port->flush();
     return port_ == port;
@@ -303,6 +314,8 @@ void TComm32::ReadAvailable() {
 #ifndef Q_OS_UNIX
         failedReads_ = 0;
 #endif
+        if (Tap)
+            Tap->Read(buffer, static_cast<std::size_t>(n), TapClockMicros());
         if (OnReceiveData)
             OnReceiveData(buffer, static_cast<std::uint16_t>(n));
     }

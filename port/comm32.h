@@ -9,6 +9,8 @@
 #include <functional>
 #include <stdexcept>
 
+class TrafficTap;
+
 // A refused open; the message is the component's own Russian text (UTF-8 in what()).
 class ECommsError : public std::runtime_error {
 public:
@@ -74,7 +76,9 @@ public:
     // The OS handle of the open device, -1 when none.
     qintptr Handle() const;
 
-    // Service tools: the system's reason for a refused open.
+    // Service tools: a traffic trace and the system's reason for a refused open.
+    // Sees every frame written and every chunk read, and each open and close; not owned, null for none.
+    TrafficTap* Tap = nullptr;
     // QSerialPort's error for the last Open that threw (NoError after one that did not); the thrown message
     // stays the program's own.
     QSerialPort::SerialPortError LastOpenError() const { return lastOpenError_; }
