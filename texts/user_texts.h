@@ -79,5 +79,33 @@ QString RemedyPortBusy();
 QString RemedyPortBusyBy(const QString& program, qint64 pid);
 QString RemedyPortNotSerial();
 QString RemedyPortRefused();
+// Panel profiles: a panel not read in full, and files that are no profile of this program.
+QString ProfileMissingConstants();
+QString ProfileMissingFreeSpace();
+QString ProfileMissingFile(int number);
+QString ProfileNotAProfile();
+QString ProfileVersionUnsupported(int found, int known);
+QString ProfileDamaged(const QString& detail);
+QString ProfileNotJson(qint64 offset);
+QString ProfileFieldBad(const QString& field);
+QString ProfilePlanNameWrong(const QString& field);
+// A panel compared with a profile.
+QString DiffNone();
+QString DiffHeading();
+QString DiffIdentifier(const QString& panel, const QString& profile);
+QString DiffCorrection(int panel, int profile);
+QString DiffTimeZoneOffset(int panel, int profile);
+QString DiffDaylightSaving(const QString& panel, const QString& profile);
+QString DiffPlan(int which, const QString& panel, const QString& profile);
+QString DiffPlanNone();
+QString DiffPlanFile(int number, const QString& name);
+QString DiffPlanNotStored(int number);
+QString DiffFileMissing(const QString& name, int number);
+QString DiffFileExtra(const QString& name, int number);
+QString DiffFileChanged(const QString& name, const QString& panel, const QString& profile);
+QString DiffFileShape(const QString& typeName, const QString& sizeText);
+// Backups.
+QString BackupNotWritten(const QString& path, const QString& reason);
+QString BackupFolderNotMade();
 
 } // namespace Texts
