@@ -78,13 +78,13 @@ struct JobSpec {
 
 // How a job ended.
 enum class JobEnd : std::uint8_t {
-    Done,            // every command did what it should: "Операция успешно завершена."
-    VerifyFailed,    // the modem's memory differs from what was sent
-    ModemSilent,     // no poll for the watchdog's period, or the device went away
-    NoAnswer,        // the modem polls but does not answer the command
-    StoreMismatch,   // the file count shows neither "not done" nor "done once"
-    NotCarriedOut,   // the panel acknowledged a file it did not store: no data was written
-    Refused,         // the panel's state or the file forbids it: nothing was changed
+    Done,          // every command did what it should: "Операция успешно завершена."
+    VerifyFailed,  // the modem's memory differs from what was sent
+    ModemSilent,   // no poll for the watchdog's period, or the device went away
+    NoAnswer,      // the modem polls but does not answer the command
+    StoreMismatch, // the file count shows neither "not done" nor "done once"
+    NotCarriedOut, // the panel acknowledged a file it did not store: no data was written
+    Refused,       // the panel's state or the file forbids it: nothing was changed
     PortUnavailable, // the port could not be opened: nothing was sent
     Interrupted,     // the port was closed or switched while the job ran
     Cancelled,       // it was waiting when the link was lost or closed: it never ran

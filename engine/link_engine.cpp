@@ -2,6 +2,7 @@
 #include "engine/link_engine.h"
 
 #include "engine/cross_thread_event.h"
+#include "link/traffic_tap.h"
 #include "port/comm32.h"
 
 #include <QThread>
@@ -24,6 +25,7 @@ void LinkEngine::Start() {
     port_->StopBits = sb1_0;
     port_->FlowControl = fcNone;
     port_->EventChar = 0;
+    port_->Tap = tap_.get();
     port_->OnReceiveData = [this](const std::uint8_t* Buffer, std::uint16_t BufferLength) {
         session_.ReceiveData(Buffer, BufferLength);
         ScheduleReports();
@@ -57,6 +59,7 @@ void LinkEngine::Stop(QThread* owner) {
     // The port goes before the session it delivers to; it closes on the thread that opened it.
     delete port_;
     port_ = nullptr;
+    tap_.reset();
     FlushReports();
     delete reportTimer_;
     reportTimer_ = nullptr;
@@ -122,4 +125,10 @@ void LinkEngine::FlushReports() {
         for (const auto& report : batch)
             report(r);
     });
+}
+
+void LinkEngine::SetTrafficTap(std::unique_ptr<TrafficTap> tap) {
+    if (port_)
+        port_->Tap = tap.get();
+    tap_ = std::move(tap);
 }

@@ -10,7 +10,10 @@
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
+
 class TComm32;
+class TrafficTap;
 
 class LinkEngine final : public QObject, private SessionHost, private SessionEvents {
     Q_OBJECT
@@ -39,6 +42,10 @@ public:
     // the poll that came with them has been answered. Work that lets another thread go on (a Call) sends
     // them at once.
     void FlushReports();
+
+    // Service tools: on the engine's thread, before or after Start. Every byte the port writes and reads
+    // also goes to `tap` (a traffic trace), which the engine keeps until Stop; null turns it off.
+    void SetTrafficTap(std::unique_ptr<TrafficTap> tap);
 
 protected:
     bool event(QEvent* event) override;
@@ -87,4 +94,5 @@ private:
     QTimer* watchdog_ = nullptr;    // child, made on the engine's thread
     QTimer* reportTimer_ = nullptr; // child, made on the engine's thread
     QElapsedTimer clock_;
+    std::unique_ptr<TrafficTap> tap_; // outlives the port that calls it
 };

@@ -2,6 +2,8 @@
 // writes, chunked receive on the owning thread, and a lost device released instead of polled forever.
 #include "port/comm32.h"
 
+#include "link/log_categories.h"
+#include "link/traffic_tap.h"
 #include "port/port_names.h"
 #include "texts/user_texts.h"
 
@@ -9,6 +11,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -129,36 +132,49 @@ qintptr TComm32::Handle() const {
 }
 
 void TComm32::Open() {
+    lastOpenError_ = QSerialPort::NoError;
+    lastOpenDevice_.clear();
     if (open_)
-        throw ECommsError(kAlreadyOpen);
+        RefuseOpen(QSerialPort::OpenError, kAlreadyOpen);
 
     QString device = DeviceForPortName(CommPort);
     if (device.isEmpty())
-        throw ECommsError(kCannotOpen);
+        RefuseOpen(QSerialPort::DeviceNotFoundError, kCannotOpen, QStringLiteral("no device for this name"));
+    lastOpenDevice_ = device;
 #ifdef Q_OS_UNIX
     struct stat st {};
-    if (::stat(QFile::encodeName(device).constData(), &st) != 0)
-        throw ECommsError(kCannotOpen);
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0) {
+        const int why = errno;
+        RefuseOpen(why == EACCES || why == EPERM ? QSerialPort::PermissionError
+                                                 : QSerialPort::DeviceNotFoundError,
+                   kCannotOpen, QString::fromLocal8Bit(std::strerror(why)));
+    }
     if (!S_ISCHR(st.st_mode))
-        throw ECommsError(kNotComPort);
+        RefuseOpen(QSerialPort::UnsupportedOperationError, kNotComPort,
+                   QStringLiteral("not a character device"));
     // The lock file that keeps a second user out is named after the path: a symlink and its target (an
     // adapter's /dev/serial/by-id name and its /dev/ttyUSBn) must lock under one name.
     device = ResolveDeviceLinks(device);
+    lastOpenDevice_ = device;
 #endif
 
     auto* port = new QSerialPort(this);
     port->setPortName(device);
     if (!port->open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = port->error();
+        const QString detail = port->errorString();
         delete port;
-        throw ECommsError(kCannotOpen);
+        RefuseOpen(error, kCannotOpen, detail);
     }
     port_ = port;
 #ifndef Q_OS_UNIX
     failedReads_ = 0;
 #endif
     if (!ApplySettings()) {
+        const QSerialPort::SerialPortError error = port_->error();
+        const QString detail = port_->errorString();
         ReleaseDevice();
-        throw ECommsError(kBadSettings);
+        RefuseOpen(error, kBadSettings, detail);
     }
     // DTR stays inactive and RTS starts inactive until RaiseRTS; lines without modem controls refuse both.
     port_->setDataTerminalReady(false);
@@ -176,6 +192,16 @@ void TComm32::Open() {
     connect(port_, &QSerialPort::readyRead, this, &TComm32::ReadAvailable);
     connect(port_, &QSerialPort::errorOccurred, this, &TComm32::OnError);
     open_ = true;
+    if (Tap)
+        Tap->Opened(device, TapClockMicros());
+}
+
+// Keeps the system's reason for the refusal beside the program's own message, which is what is thrown.
+void TComm32::RefuseOpen(QSerialPort::SerialPortError error, const QString& message, const QString& detail) {
+    lastOpenError_ = error;
+    qCDebug(lcPort) << "open of" << CommPort << "as" << lastOpenDevice_ << "refused: QSerialPort error"
+                    << error << detail;
+    throw ECommsError(message);
 }
 
 bool TComm32::ApplySettings() {
@@ -193,12 +219,16 @@ void TComm32::Close() {
     open_ = false;
     rtsRequested_ = false;
     lowLatency_ = false;
+    if (Tap)
+        Tap->Closed(TapClockMicros());
 }
 
 void TComm32::LoseDevice() {
     if (!port_)
         return;
     ReleaseDevice();
+    if (Tap)
+        Tap->Lost(TapClockMicros());
     // Last, on a copy: the handler may close or reopen the port, or replace itself.
     const std::function<void()> notify = OnDeviceLost;
     if (notify)
@@ -236,6 +266,8 @@ bool TComm32::Write(const std::uint8_t* data, std::uint16_t count) {
     do
         taken = ::write(fd, data, count);
     while (taken < 0 && errno == EINTR);
+    if (taken > 0 && Tap)
+        Tap->Written(data, count, TapClockMicros());
     if (taken == count)
         return true;
     if (taken > 0) {
@@ -249,6 +281,8 @@ bool TComm32::Write(const std::uint8_t* data, std::uint16_t count) {
 #else
     if (port->write(reinterpret_cast<const char*>(data), count) != count)
         return false;
+    if (Tap)
+        Tap->Written(data, count, TapClockMicros());
     // write() only buffers until the event loop runs; the modem wants its Poll answered now.
     port->flush();
     return port_ == port;
@@ -277,6 +311,8 @@ void TComm32::ReadAvailable() {
 #ifndef Q_OS_UNIX
         failedReads_ = 0;
 #endif
+        if (Tap)
+            Tap->Read(buffer, static_cast<std::size_t>(n), TapClockMicros());
         if (OnReceiveData)
             OnReceiveData(buffer, static_cast<std::uint16_t>(n));
     }

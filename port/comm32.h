@@ -9,6 +9,8 @@
 #include <functional>
 #include <stdexcept>
 
+class TrafficTap;
+
 // A refused open; the message is the component's own Russian text (UTF-8 in what()).
 class ECommsError : public std::runtime_error {
 public:
@@ -74,6 +76,15 @@ public:
     // The OS handle of the open device, -1 when none.
     qintptr Handle() const;
 
+    // Service tools: a traffic trace and the system's reason for a refused open.
+    // Sees every frame written and every chunk read, and each open and close; not owned, null for none.
+    TrafficTap* Tap = nullptr;
+    // QSerialPort's error for the last Open that threw (NoError after one that did not); the thrown message
+    // stays the program's own.
+    QSerialPort::SerialPortError LastOpenError() const { return lastOpenError_; }
+    // The device that Open tried, as a path; empty when the name stood for no device.
+    const QString& LastOpenDevice() const { return lastOpenDevice_; }
+
 private:
     void ReadAvailable();
     void OnError(QSerialPort::SerialPortError error);
@@ -81,11 +92,15 @@ private:
     void LoseDevice();
     void ReleaseDevice();
     bool ApplySettings();
+    [[noreturn]] void RefuseOpen(QSerialPort::SerialPortError error, const QString& message,
+                                 const QString& detail = {});
 
     QSerialPort* port_ = nullptr; // one per open, so a new open starts from clean settings
     bool open_ = false;
     bool rtsRequested_ = false;
     bool lowLatency_ = false;
+    QSerialPort::SerialPortError lastOpenError_ = QSerialPort::NoError;
+    QString lastOpenDevice_;
 #ifndef Q_OS_UNIX
     static constexpr int LostAfterFailedReads = 3;
     int failedReads_ = 0; // failed reads since the last successful one

@@ -1,6 +1,7 @@
 // modem-sim: a simulated panel modem that polls and answers the host through a pseudo-terminal.
 #include "sim/panel_device.h"
 #include "sim/pty_modem.h"
+#include "sim/replay_modem.h"
 #include "sim/sim_options.h"
 #include "sim/sim_stats.h"
 
@@ -62,6 +63,49 @@ bool WriteJson(const QString& path, const QJsonObject& object) {
     return true;
 }
 
+// Serves the line until the modem's run ends: the optional symbolic link, the slave's path on stdout, the
+// run, the hang-up. 0, or the exit code of a line that could not be set up.
+template <typename Modem> int Serve(Modem& modem, const SimOptions& o, const sigset_t& waitMask) {
+    if (!modem.Line().IsValid()) {
+        Err(QStringLiteral("modem-sim: cannot open a pseudo-terminal: %1\n").arg(modem.Line().ErrorString()));
+        return 1;
+    }
+    const QString slave = modem.Line().SlavePath();
+    const QByteArray linkPath = QFile::encodeName(o.link);
+    if (!o.link.isEmpty()) {
+        ::unlink(linkPath.constData());
+        if (::symlink(QFile::encodeName(slave).constData(), linkPath.constData()) != 0) {
+            Err(QStringLiteral("modem-sim: cannot link %1: %2\n")
+                    .arg(o.link, QString::fromLocal8Bit(std::strerror(errno))));
+            return 1;
+        }
+    }
+    std::printf("%s\n", slave.toLocal8Bit().constData());
+    std::fflush(stdout);
+
+    modem.Run(waitMask, stopRequested);
+    modem.HangUp();
+    // Remove the link only while it is still ours.
+    if (!o.link.isEmpty() && QFileInfo(o.link).symLinkTarget() == QFileInfo(slave).absoluteFilePath())
+        ::unlink(linkPath.constData());
+    return 0;
+}
+
+// The modem side of a recorded trace instead of a panel.
+int Replay(const SimOptions& o, const sigset_t& waitMask) {
+    QString why;
+    const std::optional<QList<TraceRecord>> records = ReadTraceFile(o.replay, &why);
+    if (!records) {
+        Err(QStringLiteral("modem-sim: the trace %1 cannot be replayed: %2\n").arg(o.replay, why));
+        return 2;
+    }
+    ReplayModem modem(BuildReplayScript(*records), !o.replayFast, o.trace);
+    if (const int rc = Serve(modem, o, waitMask); rc != 0)
+        return rc;
+    Err(modem.StatsText());
+    return !o.stats.isEmpty() && !WriteJson(o.stats, modem.Stats()) ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -79,9 +123,6 @@ int main(int argc, char** argv) {
         std::fputs(SimUsage().toLocal8Bit().constData(), stdout);
         return 0;
     }
-    std::optional<PanelDevice> device = LoadState(o);
-    if (!device)
-        return 2;
     if (!o.link.isEmpty()) {
         const QFileInfo existing(o.link);
         if (existing.exists() && !existing.isSymLink()) {
@@ -107,34 +148,19 @@ int main(int argc, char** argv) {
     // The kernel's default 50 µs timer slack would make every paced sleep end late.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
+    if (!o.replay.isEmpty())
+        return Replay(o, waitMask);
+    std::optional<PanelDevice> device = LoadState(o);
+    if (!device)
+        return 2;
+
     SimStats stats;
     stats.seed = o.seed ? *o.seed : std::random_device{}();
     int rc = 0;
     {
         PtyModem modem(o, *device, stats);
-        if (!modem.Line().IsValid()) {
-            Err(QStringLiteral("modem-sim: cannot open a pseudo-terminal: %1\n")
-                    .arg(modem.Line().ErrorString()));
-            return 1;
-        }
-        const QString slave = modem.Line().SlavePath();
-        const QByteArray linkPath = QFile::encodeName(o.link);
-        if (!o.link.isEmpty()) {
-            ::unlink(linkPath.constData());
-            if (::symlink(QFile::encodeName(slave).constData(), linkPath.constData()) != 0) {
-                Err(QStringLiteral("modem-sim: cannot link %1: %2\n")
-                        .arg(o.link, QString::fromLocal8Bit(std::strerror(errno))));
-                return 1;
-            }
-        }
-        std::printf("%s\n", slave.toLocal8Bit().constData());
-        std::fflush(stdout);
-
-        modem.Run(waitMask, stopRequested);
-        modem.HangUp();
-        // Remove the link only while it is still ours.
-        if (!o.link.isEmpty() && QFileInfo(o.link).symLinkTarget() == QFileInfo(slave).absoluteFilePath())
-            ::unlink(linkPath.constData());
+        if (const int served = Serve(modem, o, waitMask); served != 0)
+            return served;
     }
     if (!o.state.isEmpty() && !WriteJson(o.state, device->toJson()))
         rc = 1;

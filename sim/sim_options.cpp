@@ -52,6 +52,11 @@ QString SimUsage() {
         "  --hangup-after N     close the line after N commands and exit\n"
         "  --pace BAUD          each byte, both ways, takes its time on an 8O1 line of BAUD\n"
         "  --trace              one line per frame on stderr\n"
+        "  --replay FILE        play back the modem side of a traffic trace recorded by the configurator:\n"
+        "                       each recorded chunk goes out once the host has sent the frames before it,\n"
+        "                       and no sooner than its recorded gap; no panel is simulated (--state is\n"
+        "                       neither read nor written) and no faults are injected\n"
+        "  --replay-fast        with --replay: send each chunk as soon as its turn comes, without the gaps\n"
         "  --help               this text\n");
 }
 
@@ -88,6 +93,7 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
         {"--link", path(&o.link)},
         {"--state", path(&o.state)},
         {"--stats", path(&o.stats)},
+        {"--replay", path(&o.replay)},
         {"--poll-ms", integer(&o.pollMs, 1, 3'600'000)},
         {"--capacity", integer(&o.capacity, 0, 65535)},
         {"--seed",
@@ -112,6 +118,7 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
                                          {"--verify-constants-fail", &o.verifyConstantsFail},
                                          {"--dribble", &o.dribble},
                                          {"--trace", &o.trace},
+                                         {"--replay-fast", &o.replayFast},
                                          {"--help", &o.help}};
 
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -141,6 +148,19 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
             *error = QStringLiteral("bad value for %1: %2").arg(name, *value);
             return std::nullopt;
         }
+    }
+    if (o.replayFast && o.replay.isEmpty()) {
+        *error = QStringLiteral("--replay-fast needs --replay");
+        return std::nullopt;
+    }
+    // A replay sends what was recorded and nothing else: a fault or a panel of its own would make it
+    // another conversation.
+    const bool shaped = o.drop > 0 || o.corrupt > 0 || o.noise > 0 || o.loseHost > 0 || o.cross > 0 ||
+                        o.burst > 0 || o.dribble || o.silentAfter || o.hangupAfter || o.verifyFail ||
+                        o.verifyConstantsFail || o.files || o.empty || o.paceBaud > 0;
+    if (!o.replay.isEmpty() && shaped) {
+        *error = QStringLiteral("--replay takes no fault, pacing or panel options");
+        return std::nullopt;
     }
     return o;
 }

@@ -29,6 +29,8 @@ struct SimOptions {
     std::optional<int> files; // a store of this many generated year plans instead of the demo
     int paceBaud = 0;         // 0: bytes leave at once
     bool trace = false;
+    QString replay;          // a traffic trace whose modem side is played back instead of a panel
+    bool replayFast = false; // replay steps go as soon as the host is there, without their recorded gaps
     bool help = false;
 };
 

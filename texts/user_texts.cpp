@@ -230,4 +230,130 @@ QString WatchTakesNoPort() {
     return QStringLiteral("ports --watch следит за всеми портами: --port не нужен");
 }
 
+// Service tools.
+QString PortNotFound(const QString& device) {
+    return QStringLiteral("Порт %1 не найден: такого устройства нет.").arg(device);
+}
+QString PortNoPermission(const QString& device) {
+    return QStringLiteral("Нет прав на открытие порта %1.").arg(device);
+}
+QString PortBusy(const QString& device) {
+    return QStringLiteral("Порт %1 занят другой программой.").arg(device);
+}
+QString PortBusyBy(const QString& device, const QString& program, qint64 pid) {
+    return QStringLiteral("Порт %1 занят: его держит %2 (PID %3).")
+        .arg(device, program.isEmpty() ? QStringLiteral("процесс") : program, QString::number(pid));
+}
+QString PortNotSerial(const QString& device) {
+    return QStringLiteral("%1 - не последовательный порт.").arg(device);
+}
+QString PortRefused(const QString& device) {
+    return QStringLiteral("Порт %1 не открылся.").arg(device);
+}
+QString RemedyPortNotFound() {
+    return QStringLiteral("Проверьте имя порта и подключение адаптера (ls /dev/ttyUSB* /dev/ttyACM*).");
+}
+QString RemedyPortPermission() {
+    return QStringLiteral("Добавьте пользователя в группу dialout: sudo usermod -aG dialout $USER, затем "
+                          "войдите в систему заново.");
+}
+QString RemedyPortBusy() {
+    return QStringLiteral("Закройте программу, которая работает с портом (конфигуратор, терминал, "
+                          "ModemManager), и повторите.");
+}
+QString RemedyPortBusyBy(const QString& program, qint64 pid) {
+    return QStringLiteral("Закройте %1 (PID %2) и повторите.")
+        .arg(program.isEmpty() ? QStringLiteral("этот процесс") : program, QString::number(pid));
+}
+QString RemedyPortNotSerial() {
+    return QStringLiteral("Укажите устройство последовательного порта, например /dev/ttyUSB0.");
+}
+QString RemedyPortRefused() {
+    return QStringLiteral("Переподключите адаптер и повторите.");
+}
+
+QString ProfileMissingConstants() {
+    return QStringLiteral("Константы пульта не прочитаны: профиль не составлен.");
+}
+QString ProfileMissingFreeSpace() {
+    return QStringLiteral("Свободное место пульта не прочитано: профиль не составлен.");
+}
+QString ProfileMissingFile(int number) {
+    return QStringLiteral("Файл %1 пульта не прочитан: профиль не составлен.").arg(number);
+}
+QString ProfileNotAProfile() {
+    return QStringLiteral("Это не профиль пульта.");
+}
+QString ProfileVersionUnsupported(int found, int known) {
+    return QStringLiteral("Профиль пульта версии %1 не читается: программа знает версию %2.")
+        .arg(found)
+        .arg(known);
+}
+QString ProfileDamaged(const QString& detail) {
+    return QStringLiteral("Профиль пульта повреждён: %1.").arg(detail);
+}
+QString ProfileNotJson(qint64 offset) {
+    return QStringLiteral("ошибка JSON в позиции %1").arg(offset);
+}
+QString ProfileFieldBad(const QString& field) {
+    return QStringLiteral("поле «%1» отсутствует или неверно").arg(field);
+}
+QString ProfilePlanNameWrong(const QString& field) {
+    return QStringLiteral("поле «%1» не совпадает со списком файлов").arg(field);
+}
+
+QString DiffNone() {
+    return QStringLiteral("Пульт совпадает с профилем.");
+}
+QString DiffHeading() {
+    return QStringLiteral("Отличия пульта от профиля:");
+}
+QString DiffIdentifier(const QString& panel, const QString& profile) {
+    return QStringLiteral("  идентификатор модема: в пульте «%1», в профиле «%2»;").arg(panel, profile);
+}
+QString DiffCorrection(int panel, int profile) {
+    return QStringLiteral("  коррекция точности хода: в пульте %1 ppm, в профиле %2 ppm;")
+        .arg(panel)
+        .arg(profile);
+}
+QString DiffTimeZoneOffset(int panel, int profile) {
+    return QStringLiteral("  смещение часового пояса: в пульте %1 минут, в профиле %2 минут;")
+        .arg(panel)
+        .arg(profile);
+}
+QString DiffDaylightSaving(const QString& panel, const QString& profile) {
+    return QStringLiteral("  переход на летнее время: в пульте «%1», в профиле «%2»;").arg(panel, profile);
+}
+QString DiffPlan(int which, const QString& panel, const QString& profile) {
+    return QStringLiteral("  годовой план %1: в пульте %2, в профиле %3;").arg(which).arg(panel, profile);
+}
+QString DiffPlanNone() {
+    return QStringLiteral("нет");
+}
+QString DiffPlanFile(int number, const QString& name) {
+    return QStringLiteral("файл %1 «%2»").arg(number).arg(name);
+}
+QString DiffPlanNotStored(int number) {
+    return QStringLiteral("файл %1 (такого файла нет)").arg(number);
+}
+QString DiffFileMissing(const QString& name, int number) {
+    return QStringLiteral("  файла «%1» (в профиле № %2) нет в пульте;").arg(name, QString::number(number));
+}
+QString DiffFileExtra(const QString& name, int number) {
+    return QStringLiteral("  файла «%1» (в пульте № %2) нет в профиле;").arg(name, QString::number(number));
+}
+QString DiffFileChanged(const QString& name, const QString& panel, const QString& profile) {
+    return QStringLiteral("  файл «%1»: в пульте %2, в профиле %3;").arg(name, panel, profile);
+}
+QString DiffFileShape(const QString& typeName, const QString& sizeText) {
+    return QStringLiteral("%1, %2").arg(typeName, sizeText);
+}
+
+QString BackupNotWritten(const QString& path, const QString& reason) {
+    return QStringLiteral("Резервная копия пульта не записана (%1): %2").arg(path, reason);
+}
+QString BackupFolderNotMade() {
+    return QStringLiteral("папку не удаётся создать.");
+}
+
 } // namespace Texts

@@ -95,4 +95,47 @@ QString CliWatchOption();
 QString WatchOnlyWithPorts();
 QString WatchTakesNoPort();
 
+// Service tools.
+// Why a port did not open, and what usually helps.
+QString PortNotFound(const QString& device);
+QString PortNoPermission(const QString& device);
+QString PortBusy(const QString& device);
+QString PortBusyBy(const QString& device, const QString& program, qint64 pid);
+QString PortNotSerial(const QString& device);
+QString PortRefused(const QString& device);
+QString RemedyPortNotFound();
+QString RemedyPortPermission(); // the dialout group
+QString RemedyPortBusy();
+QString RemedyPortBusyBy(const QString& program, qint64 pid);
+QString RemedyPortNotSerial();
+QString RemedyPortRefused();
+// Panel profiles: a panel not read in full, and files that are no profile of this program.
+QString ProfileMissingConstants();
+QString ProfileMissingFreeSpace();
+QString ProfileMissingFile(int number);
+QString ProfileNotAProfile();
+QString ProfileVersionUnsupported(int found, int known);
+QString ProfileDamaged(const QString& detail);
+QString ProfileNotJson(qint64 offset);
+QString ProfileFieldBad(const QString& field);
+QString ProfilePlanNameWrong(const QString& field);
+// A panel compared with a profile.
+QString DiffNone();
+QString DiffHeading();
+QString DiffIdentifier(const QString& panel, const QString& profile);
+QString DiffCorrection(int panel, int profile);
+QString DiffTimeZoneOffset(int panel, int profile);
+QString DiffDaylightSaving(const QString& panel, const QString& profile);
+QString DiffPlan(int which, const QString& panel, const QString& profile);
+QString DiffPlanNone();
+QString DiffPlanFile(int number, const QString& name);
+QString DiffPlanNotStored(int number);
+QString DiffFileMissing(const QString& name, int number);
+QString DiffFileExtra(const QString& name, int number);
+QString DiffFileChanged(const QString& name, const QString& panel, const QString& profile);
+QString DiffFileShape(const QString& typeName, const QString& sizeText);
+// Backups.
+QString BackupNotWritten(const QString& path, const QString& reason);
+QString BackupFolderNotMade();
+
 } // namespace Texts

@@ -1,6 +1,7 @@
 // The main window: its components, the message log, the queue indicator, start-up and the exit question.
 #include "ui/ostrand.h"
 
+#include "trace/traffic_trace.h"
 #include "ui/com_cfg.h"
 #include "ui/icons/toolbar_pictures.h"
 #include "ui/ostrand_application.h"
@@ -149,6 +150,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(r, &EngineReports::constantsRead, this, &TForm1::OnReadConstantsReply);
     connect(r, &EngineReports::statusText, StatusBar1,
             [this](const QString& text) { StatusBar1->showMessage(text); });
+    // Service tools: OSTRAND_TRACE=FILE records the line's traffic there, before any port is opened.
+    if (TrafficTap* trace = TrafficTrace::FromEnvironment().release())
+        engine.Call([trace](LinkEngine& e) { e.SetTrafficTap(std::unique_ptr<TrafficTap>(trace)); });
 
     AddLog(QStringLiteral("Запуск программы"));
 }
