@@ -7,6 +7,7 @@
 #include "link/line_counters.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -32,6 +33,12 @@ struct UploadFile {
 
 struct JobSpec {
     JobKind kind = JobKind::Refresh;
+    // The panel is read and its profile written as a backup before anything is changed; a backup that
+    // cannot be written stops the job.
+    bool backupFirst = false;
+    // A removal, erase or upload that leaves an annual plan naming another file than before points it
+    // back at its file by name (or at no file) in the same job.
+    bool keepPlans = false;
     QByteArray image;                 // Flash, VerifyImage
     bool imageTooLarge = false;       // Flash, VerifyImage: refused unread
     std::vector<UploadFile> files;    // Upload, in order
@@ -90,6 +97,16 @@ enum class JobEnd : std::uint8_t {
     Cancelled,       // it was waiting when the link was lost or closed: it never ran
 };
 
+// An annual plan constant that names another file after the job than before it.
+struct PlanMove {
+    int plan = 1;                // 1 or 2
+    std::optional<QString> was;  // the file it named before (nullopt: none)
+    std::optional<int> nowIndex; // the file index it names now (nullopt: no plan)
+    std::optional<QString> now;  // that file's name (nullopt: no such file)
+    bool repointed = false;      // the job pointed it back at `was`
+    bool operator==(const PlanMove&) const = default;
+};
+
 // The engine's figures for one job, for the line-quality readout.
 struct JobStats {
     LineCounters traffic; // what the line did during the job
@@ -106,4 +123,9 @@ struct JobResult {
     bool panelTouched = false;
     // The verify pass found this block differing (VerifyImage, Flash).
     std::optional<int> mismatchOffset;
+    // PortUnavailable: why the port did not open, and what usually helps (empty when not known).
+    QString reason;
+    QString remedy;
+    // Plans that name other files than before the job.
+    QList<PlanMove> planMoves;
 };

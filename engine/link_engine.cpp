@@ -4,6 +4,8 @@
 #include "engine/cross_thread_event.h"
 #include "link/traffic_tap.h"
 #include "port/comm32.h"
+#include "port/open_failure.h"
+#include "port/port_names.h"
 
 #include <QThread>
 
@@ -78,6 +80,19 @@ bool LinkEngine::OpenPort(const QString& name) {
 
 void LinkEngine::ClosePort() {
     port_->Close();
+}
+
+QString LinkEngine::OpenFailureReason(const QString& name) const {
+    // A stored adapter that is not plugged in says more than the system's "no such device".
+    const QString adapter = MissingAdapterText(name);
+    if (!adapter.isEmpty() || !port_)
+        return adapter;
+    return ::OpenFailureReason(LastOpenFailure(*port_));
+}
+
+QString LinkEngine::OpenFailureRemedy(const QString& name) const {
+    Q_UNUSED(name);
+    return port_ ? ::OpenFailureRemedy(LastOpenFailure(*port_)) : QString();
 }
 
 bool LinkEngine::PortOpen() const {

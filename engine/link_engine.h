@@ -46,6 +46,10 @@ public:
     // Service tools: on the engine's thread, before or after Start. Every byte the port writes and reads
     // also goes to `tap` (a traffic trace), which the engine keeps until Stop; null turns it off.
     void SetTrafficTap(std::unique_ptr<TrafficTap> tap);
+    // Keeps the readings of jobs asked with a backup first; returns why it could not (empty: kept). Called
+    // on the engine's thread.
+    using BackupWriter = std::function<QString(const PanelReading&, const QString& port)>;
+    void SetBackupWriter(BackupWriter writer) { backupWriter_ = std::move(writer); }
 
 protected:
     bool event(QEvent* event) override;
@@ -61,6 +65,11 @@ private:
     void RestartWatchdog() override;
     void StopWatchdog() override;
     std::int64_t NowMs() const override { return clock_.elapsed(); }
+    QString OpenFailureReason(const QString& name) const override;
+    QString OpenFailureRemedy(const QString& name) const override;
+    QString WriteBackup(const PanelReading& reading, const QString& port) override {
+        return backupWriter_ ? backupWriter_(reading, port) : QString();
+    }
     // SessionEvents: each one becomes the reports object's signal of the same meaning, on its thread.
     void AddLog(const QString& text) override { Report(&EngineReports::logLine, text); }
     void SetQueueMaximum(int maximum) override { Report(&EngineReports::queueMaximum, maximum); }
@@ -95,4 +104,5 @@ private:
     QTimer* reportTimer_ = nullptr; // child, made on the engine's thread
     QElapsedTimer clock_;
     std::unique_ptr<TrafficTap> tap_; // outlives the port that calls it
+    BackupWriter backupWriter_;
 };

@@ -98,9 +98,33 @@ void LinkSession::StartJob(Job job) {
         EndJob(JobEnd::Refused, refusal);
         return;
     }
+    const JobKind kind = job_->spec.kind;
+    // What the plans named before a job that moves files: from the last complete reading of this panel.
+    if ((kind == JobKind::Remove || kind == JobKind::Erase || kind == JobKind::Upload) && lastReading_ &&
+        lastReadingPort_ == job_->port && lastReading_->constants) {
+        const ConstantsValues& c = *lastReading_->constants;
+        std::array<std::optional<QString>, 2> names;
+        const int plans[2] = {c.Plan1, c.Plan2};
+        for (int k = 0; k < 2; ++k)
+            if (plans[k] >= 0 && plans[k] < lastReading_->files.size() && lastReading_->files[plans[k]])
+                names[std::size_t(k)] = lastReading_->files[plans[k]]->Name;
+        job_->planNames = names;
+    }
     if (!OpenLink(job_->port)) {
-        // OpenLink has said why; nothing of the job waits for a later open.
+        // OpenLink has said so; the window's status bar and the command line say why. Nothing of the job
+        // waits for a later open.
+        job_->reason = host_.OpenFailureReason(job_->port);
+        job_->remedy = host_.OpenFailureRemedy(job_->port);
+        if (!job_->reason.isEmpty())
+            events_.StatusText(job_->reason);
         EndJob(JobEnd::PortUnavailable, Texts::PortCannotOpen(), false);
+        return;
+    }
+    if (job_->spec.backupFirst) {
+        // The panel as it is now goes to the backup before anything is changed.
+        job_->reading = true;
+        RequestStatus();
+        AddLog(Texts::BackupReading());
         return;
     }
     QueueJob();
@@ -168,6 +192,9 @@ JobResult LinkSession::ResultOf(const Job& job, JobEnd end, const QString& line)
     r.line = line;
     r.panelTouched = job.panelTouched;
     r.mismatchOffset = job.mismatchOffset;
+    r.reason = job.reason;
+    r.remedy = job.remedy;
+    r.planMoves = job.planMoves;
     if (end != JobEnd::Cancelled) {
         r.stats.traffic = counters_ - job.countersAtStart;
         r.stats.elapsedMs = host_.NowMs() - job.startMs;

@@ -13,10 +13,12 @@
 #include "link/message_types.h"
 #include "link/reply_dispatcher.h"
 #include "link/rx_scanner.h"
+#include "service/panel_profile.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -37,6 +39,23 @@ public:
     virtual void RestartWatchdog() = 0;
     virtual void StopWatchdog() = 0;
     virtual std::int64_t NowMs() const = 0;
+    // Why the last OpenPort of `name` failed, in the user's words, and what usually helps; empty when
+    // nothing more is known.
+    virtual QString OpenFailureReason(const QString& name) const {
+        Q_UNUSED(name);
+        return {};
+    }
+    virtual QString OpenFailureRemedy(const QString& name) const {
+        Q_UNUSED(name);
+        return {};
+    }
+    // Keeps a complete reading of the panel on `port` as a backup; empty when it is kept, else why not in
+    // the user's words. A host that keeps no backups takes every reading.
+    virtual QString WriteBackup(const PanelReading& reading, const QString& port) {
+        Q_UNUSED(reading);
+        Q_UNUSED(port);
+        return {};
+    }
 
 protected:
     ~SessionHost() = default;
@@ -101,6 +120,9 @@ public:
     bool LinkUp() const { return dispatcher_.LinkUp; }
     const QString& portName() const { return portName_; }
 
+    // The plan constant of "no plan".
+    static constexpr int NoPlan = 255;
+
     // Free bytes of the panel's store as last reported.
     std::int32_t FreeSpace = 10000;
     // The constants payload kept for the whole run: read requests carry what the last save left in it.
@@ -136,6 +158,13 @@ private:
         std::optional<int> mismatchOffset;
         std::optional<JobEnd> failure; // logged already; the job ends with it
         QString failureLine;
+        bool reading = false; // the backup's reading runs before the job's own commands
+        // The files the annual plans named when the job started (from the last complete reading of this
+        // port); nullopt inside: no file. Empty when that reading is not known.
+        std::optional<std::array<std::optional<QString>, 2>> planNames;
+        bool repointed = false;
+        QList<PlanMove> planMoves;
+        QString reason, remedy; // why the port did not open
     };
 
     // FrameSink. What is left of a chunk once a job's end has closed the port belongs to no link: a poll
@@ -202,6 +231,11 @@ private:
     void OnConfirmAdd(ReplyPayload payload);
     void OnVerifyBlock(ReplyPayload payload);
     void QueueBlocks(MsgType pass);
+    // A complete reading has arrived (the constants came last): the backup, the plans' files.
+    void OnReadingComplete();
+    // The plans compared with the files they named when the job started; true when a constants write to
+    // point them back was queued.
+    bool FollowPlans();
 
     SessionHost& host_;
     SessionEvents& events_;
@@ -212,6 +246,9 @@ private:
     QString portName_;
     std::optional<Job> job_;
     std::deque<Job> waiting_;
+    PanelReading reading_;    // the refresh under way
+    QString lastReadingPort_; // the last complete reading, and the port it came from
+    std::optional<PanelReading> lastReading_;
     int waitingCommands_ = 0;
     std::uint64_t nextId_ = 1;
 };

@@ -2,6 +2,8 @@
 // reply reported to the front end as it comes. Every job that changes the panel ends with one.
 #include "engine/link_session.h"
 
+#include <algorithm>
+
 #include "link/message_types.h"
 #include "texts/user_texts.h"
 
@@ -31,6 +33,8 @@ void LinkSession::OnListCount(ReplyPayload payload) {
         job_->failureLine = Texts::StoreMismatch();
         AddLog(job_->failureLine);
     }
+    reading_ = PanelReading{};
+    reading_.files.resize(*count);
     events_.FileCountRead(*count);
     RequestFileInfos(*count);
 }
@@ -49,6 +53,8 @@ void LinkSession::RequestFileInfos(int N) {
 void LinkSession::OnListInfo(ReplyPayload payload) {
     const std::optional<FileInfo> info = ParseFileInfoReply(payload);
     if (info) {
+        if (info->Index < reading_.files.size())
+            reading_.files[info->Index] = info;
         events_.FileInfoRead(*info, true);
         return;
     }
@@ -63,6 +69,7 @@ void LinkSession::OnListFree(ReplyPayload payload) {
     if (!free)
         return;
     FreeSpace = *free;
+    reading_.freeBytes = *free;
     events_.FreeSpaceRead(*free);
 }
 
@@ -73,6 +80,73 @@ void LinkSession::RequestConstants() {
 
 void LinkSession::OnListConstants(ReplyPayload payload) {
     // The constants end the refresh; they no longer drop what was asked behind it: that is a job of its own.
-    if (const std::optional<ConstantsValues> values = ParseConstantsReply(payload))
+    const std::optional<ConstantsValues> values = ParseConstantsReply(payload);
+    if (values)
         events_.ConstantsRead(*values);
+    reading_.constants = values;
+    OnReadingComplete();
+}
+
+void LinkSession::OnReadingComplete() {
+    lastReading_ = reading_;
+    lastReadingPort_ = portName_;
+    if (job_->reading) {
+        job_->reading = false;
+        const QString why = host_.WriteBackup(reading_, portName_);
+        if (!why.isEmpty()) {
+            EndJob(JobEnd::Refused, Texts::BackupFailed(why));
+            return;
+        }
+        QueueJob();
+        return;
+    }
+    // Only the job's last refresh (its constants are the last command) says what the job left.
+    if (queue_.size() == 1 && !job_->failure)
+        FollowPlans();
+}
+
+bool LinkSession::FollowPlans() {
+    if (!job_->planNames || !reading_.constants)
+        return false;
+    const auto nameAt = [&](int index) -> std::optional<QString> {
+        if (index < 0 || index >= reading_.files.size() || !reading_.files[index])
+            return std::nullopt;
+        return reading_.files[index]->Name;
+    };
+    ConstantsValues values = *reading_.constants;
+    int* plans[2] = {&values.Plan1, &values.Plan2};
+    bool repoint = false;
+    for (int k = 0; k < 2; ++k) {
+        const std::optional<QString>& was = (*job_->planNames)[std::size_t(k)];
+        const int index = *plans[k];
+        const std::optional<QString> now = nameAt(index);
+        // The reading after a re-point only confirms it; what was said stays said.
+        const bool told = std::any_of(job_->planMoves.begin(), job_->planMoves.end(),
+                                      [&](const PlanMove& m) { return m.plan == k + 1; });
+        if (now == was || told)
+            continue;
+        PlanMove move{k + 1, was, index == NoPlan ? std::nullopt : std::optional(index), now, false};
+        AddLog(Texts::PlanMoved(k + 1, was, move.nowIndex, now));
+        if (job_->spec.keepPlans && !job_->repointed) {
+            // Back at the file of the same name (the first, if several), or at none when it named none.
+            int target = was ? -1 : NoPlan;
+            for (int i = 0; was && i < reading_.files.size() && target < 0; ++i)
+                if (reading_.files[i] && reading_.files[i]->Name == *was)
+                    target = i;
+            if (target >= 0) {
+                *plans[k] = target;
+                move.repointed = repoint = true;
+                AddLog(Texts::PlanRepointed(k + 1, was, target));
+            }
+        }
+        job_->planMoves << move;
+    }
+    if (!repoint)
+        return false;
+    job_->repointed = true;
+    StoreConstants(ConstantsBuffer, values);
+    Push(MsgType::WriteConstants, ConstantsBuffer.data(), ConstantsLength);
+    Push(MsgType::VerifyConstants, ConstantsBuffer.data(), ConstantsLength, VerifyBlock);
+    RequestStatus();
+    return true;
 }

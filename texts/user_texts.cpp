@@ -106,6 +106,32 @@ QString CountUnknown() {
 QString FreeSpaceUnknown() {
     return QStringLiteral("Свободное место в пульте не прочитано: ничего не записано!");
 }
+QString BackupReading() {
+    return QStringLiteral("Чтение пульта для резервной копии...");
+}
+QString BackupFailed(const QString& why) {
+    return QStringLiteral("Резервная копия пульта не записана (%1): пульт не изменён!").arg(why);
+}
+QString PlanMoved(int plan, const std::optional<QString>& was, std::optional<int> nowIndex,
+                  const std::optional<QString>& now) {
+    const QString before = was ? QStringLiteral("«%1»").arg(*was) : QStringLiteral("ни на один файл");
+    if (now)
+        return QStringLiteral("Годовой план %1 теперь указывает на файл №%2 «%3» (прежде %4)!")
+            .arg(plan)
+            .arg(*nowIndex + 1)
+            .arg(*now, before);
+    return QStringLiteral("Годовой план %1 теперь не указывает ни на один файл (прежде %2)!")
+        .arg(plan)
+        .arg(before);
+}
+QString PlanRepointed(int plan, const std::optional<QString>& name, int index) {
+    if (!name)
+        return QStringLiteral("Годовой план %1 снова не указывает ни на один файл.").arg(plan);
+    return QStringLiteral("Годовой план %1 снова указывает на «%2» (файл №%3).")
+        .arg(plan)
+        .arg(*name)
+        .arg(index + 1);
+}
 QString VerifyStarted() {
     return QStringLiteral("Идет проверка основной программы...");
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace Texts {
 
 // Link control and the port probe.
@@ -44,6 +46,12 @@ QString FileUnknown(int number);
 QString CountUnknown();
 QString FreeSpaceUnknown();
 QString VerifyStarted();
+QString BackupReading();
+QString BackupFailed(const QString& why);
+// An annual plan that names another file than before the job (index 0-based; nullopt name: no file).
+QString PlanMoved(int plan, const std::optional<QString>& was, std::optional<int> nowIndex,
+                  const std::optional<QString>& now);
+QString PlanRepointed(int plan, const std::optional<QString>& name, int index);
 QString ImageDiffers(int offset);
 
 // Job starts.

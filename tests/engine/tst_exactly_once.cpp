@@ -82,6 +82,11 @@ struct Scenario {
     Quirks quirks;
 };
 
+JobSpec BackedUp(JobSpec spec) {
+    spec.backupFirst = true;
+    return spec;
+}
+
 ConstantsValues SavedConstants() {
     return {QStringLiteral("ТЕСТ-1"), 5, 240, 0, 0, 2};
 }
@@ -126,6 +131,28 @@ const std::vector<Scenario>& Scenarios() {
          {},
          [](const PanelDevice&) {
              return std::vector<Ask>{{0, JobSpec::Erase()}};
+         },
+         {JobEnd::Done}},
+        // The panel is read and kept before it is changed; the plans are pointed back at their files.
+        {"firmware after a backup",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, BackedUp(JobSpec::Flash(Pattern(100, 15)))}};
+         },
+         {JobEnd::Done}},
+        {"a backup that cannot be kept",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{0, BackedUp(JobSpec::Erase())}};
+         },
+         {JobEnd::Refused},
+         [](VirtualLine& line, PanelDevice&) { line.backupError = QStringLiteral("диск заполнен"); }},
+        {"removal that keeps the plans",
+         {},
+         [](const PanelDevice& d) {
+             JobSpec spec = JobSpec::Remove(0, InfoOf(d, 0));
+             spec.keepPlans = true;
+             return std::vector<Ask>{{0, spec}};
          },
          {JobEnd::Done}},
         {"refresh",
@@ -328,10 +355,33 @@ Outcome Run(const Scenario& scenario, const FaultPlan& plan, int modem) {
     return o;
 }
 
+// The name of the file the plan byte (constants offset 25 or 26) names; empty when none.
+QByteArray PlanFile(const Memory& m, int plan) {
+    const int index = std::uint8_t(m.constants[std::size_t(24 + plan)]);
+    return index < m.files.size() ? m.files[index].mid(5, std::uint8_t(m.files[index][4])) : QByteArray();
+}
+
+// A job asked to keep the plans leaves each one naming the file it named before, where that file is left.
+QString CheckPlansKept(const JobRun& j) {
+    if (!j.spec.keepPlans)
+        return {};
+    for (int plan : {1, 2}) {
+        const QByteArray was = PlanFile(j.before, plan);
+        const bool left = std::any_of(j.after.files.begin(), j.after.files.end(), [&](const QByteArray& f) {
+            return f.mid(5, std::uint8_t(f[4])) == was;
+        });
+        if (!was.isEmpty() && left && PlanFile(j.after, plan) != was)
+            return QStringLiteral("plan %1 no longer names its file").arg(plan);
+    }
+    return {};
+}
+
 // The job did exactly what it should.
 QString CheckDone(const JobRun& j, const Outcome&) {
     const Memory& b = j.before;
     const Memory& a = j.after;
+    if (const QString plans = CheckPlansKept(j); !plans.isEmpty())
+        return plans;
     switch (j.spec.kind) {
     case JobKind::Connect:
     case JobKind::Refresh:
@@ -358,6 +408,8 @@ QString CheckDone(const JobRun& j, const Outcome&) {
     case JobKind::Remove: {
         QList<QByteArray> expected = b.files;
         expected.removeAt(j.spec.index);
+        if (!j.spec.keepPlans && a.constants != b.constants)
+            return QStringLiteral("a removal changed the constants");
         return a.files == expected ? QString() : QStringLiteral("not exactly the chosen file was removed");
     }
     case JobKind::Erase:
@@ -590,6 +642,66 @@ private slots:
         if (sentSomething)
             QVERIFY2(std::find(ends.begin(), ends.end(), JobEnd::NoAnswer) != ends.end(),
                      qPrintable(Describe(o)));
+    }
+
+    // A removal that shifts the files the plans name: the log says which plan now names which file, the
+    // job reports it, and with keepPlans the plans are pointed back at their files by name in the same job.
+    void plansFollowTheirFiles_data() {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("warned only") << false;
+        QTest::newRow("kept") << true;
+    }
+    void plansFollowTheirFiles() {
+        QFETCH(bool, keep);
+        PanelDevice device = PanelDevice::Demo(); // plan 1: the second file, plan 2: the first
+        const QString first = InfoOf(device, 0).Name, second = InfoOf(device, 1).Name;
+        VirtualLine line(device);
+        line.session().Submit(JobSpec::Connect(), Port);
+        QVERIFY(line.RunToJobEnd(1));
+        JobSpec spec = JobSpec::Remove(0, InfoOf(device, 0));
+        spec.keepPlans = keep;
+        line.session().Submit(spec, Port);
+        QVERIFY(line.RunToJobEnd(2));
+        const JobResult& r = line.ends().back();
+        QCOMPARE(r.end, JobEnd::Done);
+        // Plan 1 (index 1) now names the third file; plan 2 (index 0) names what was the second.
+        const QString third = FromWin1251(ByteSpan(PanelDevice::Demo().fileName(2)));
+        QCOMPARE(r.planMoves, (QList<PlanMove>{{1, second, 1, third, keep}, {2, first, 0, second, false}}));
+        QVERIFY(line.log().contains(Texts::PlanMoved(1, second, 1, third)));
+        QVERIFY(line.log().contains(Texts::PlanMoved(2, first, 0, second)));
+        QCOMPARE(int(device.constants()[25]), keep ? 0 : 1);
+        QCOMPARE(int(device.constants()[26]), 0); // its file is gone: nothing to point back at
+        QCOMPARE(line.log().contains(Texts::PlanRepointed(1, second, 0)), keep);
+        QCOMPARE(line.constantsReported()->Plan1, keep ? 0 : 1);
+    }
+
+    // A job asked with a backup first hands the panel's reading, as it was, to the keeper before it
+    // changes anything; a keeper that refuses ends the job with nothing changed.
+    void backupBeforeTheChange() {
+        PanelDevice device = PanelDevice::Demo();
+        const Memory before = Snapshot(device);
+        VirtualLine line(device);
+        line.session().Submit(JobSpec::Connect(), Port);
+        QVERIFY(line.RunToJobEnd(1));
+        line.backupError = QStringLiteral("нет места");
+        line.session().Submit(BackedUp(JobSpec::Erase()), Port);
+        QVERIFY(line.RunToJobEnd(2));
+        QCOMPARE(line.ends().back().end, JobEnd::Refused);
+        QCOMPARE(line.ends().back().line, Texts::BackupFailed(QStringLiteral("нет места")));
+        QVERIFY(Snapshot(device) == before);
+        QVERIFY(!line.portOpen());
+
+        line.backupError.clear();
+        line.session().Submit(BackedUp(JobSpec::Erase()), Port);
+        QVERIFY(line.RunToJobEnd(3));
+        QCOMPARE(line.ends().back().end, JobEnd::Done);
+        QCOMPARE(line.backups.size(), 1);
+        const PanelReading& kept = line.backups.first();
+        QCOMPARE(kept.files.size(), before.files.size());
+        for (int i = 0; i < kept.files.size(); ++i)
+            QCOMPARE(kept.files[i]->Name, InfoOf(PanelDevice::Demo(), i).Name);
+        QCOMPARE(kept.constants->Identifier, QStringLiteral("ПУЛЬТ-7"));
+        QCOMPARE(device.fileCount(), 0);
     }
 
     // Many faults at once, drawn by seed: every frame has a chance of each fault.

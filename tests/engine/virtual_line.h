@@ -98,6 +98,9 @@ public:
         const auto it = panels_.find(port);
         return it == panels_.end() ? defaultPanel_->modem : it->second->modem;
     }
+    // What the backup keeper says to a reading (empty: kept), and the readings it kept.
+    QString backupError;
+    QList<PanelReading> backups;
     // The port names that open; every other name fails to open.
     void OnlyPorts(const QStringList& names) { openable_ = names; }
 
@@ -211,6 +214,11 @@ private:
             at = std::max(at, toModem_.back().at);
         toModem_.push_back({at, frame});
         return true;
+    }
+    QString WriteBackup(const PanelReading& reading, const QString&) override {
+        if (backupError.isEmpty())
+            backups << reading;
+        return backupError;
     }
     void RestartWatchdog() override { watchdogAt_ = now_ + 10'000'000; }
     void StopWatchdog() override { watchdogAt_.reset(); }
