@@ -35,7 +35,10 @@ void LinkSession::OnListCount(ReplyPayload payload) {
     }
     reading_ = PanelReading{};
     reading_.files.resize(*count);
-    events_.FileCountRead(*count);
+    // A backup's reading is the backup's alone: the front end keeps showing the panel as it did, with the
+    // values the user is about to write.
+    if (!job_->reading)
+        events_.FileCountRead(*count);
     RequestFileInfos(*count);
 }
 
@@ -55,13 +58,15 @@ void LinkSession::OnListInfo(ReplyPayload payload) {
     if (info) {
         if (info->Index < reading_.files.size())
             reading_.files[info->Index] = info;
-        events_.FileInfoRead(*info, true);
+        if (!job_->reading)
+            events_.FileInfoRead(*info, true);
         return;
     }
     // The reply matched its command by the index in byte 0, so that much is there.
     FileInfo place;
     place.Index = payload.empty() ? 0 : payload[0];
-    events_.FileInfoRead(place, false);
+    if (!job_->reading)
+        events_.FileInfoRead(place, false);
 }
 
 void LinkSession::OnListFree(ReplyPayload payload) {
@@ -70,7 +75,8 @@ void LinkSession::OnListFree(ReplyPayload payload) {
         return;
     FreeSpace = *free;
     reading_.freeBytes = *free;
-    events_.FreeSpaceRead(*free);
+    if (!job_->reading)
+        events_.FreeSpaceRead(*free);
 }
 
 void LinkSession::RequestConstants() {
@@ -81,7 +87,7 @@ void LinkSession::RequestConstants() {
 void LinkSession::OnListConstants(ReplyPayload payload) {
     // The constants end the refresh; they no longer drop what was asked behind it: that is a job of its own.
     const std::optional<ConstantsValues> values = ParseConstantsReply(payload);
-    if (values)
+    if (values && !job_->reading)
         events_.ConstantsRead(*values);
     reading_.constants = values;
     OnReadingComplete();

@@ -1,6 +1,8 @@
 // The wording of every user-visible text.
 #include "texts/user_texts.h"
 
+#include <QHash>
+
 namespace Texts {
 
 QString RestartNeeded() {
@@ -380,6 +382,274 @@ QString BackupNotWritten(const QString& path, const QString& reason) {
 }
 QString BackupFolderNotMade() {
     return QStringLiteral("папку не удаётся создать.");
+}
+
+QString BackupWritten(const QString& path) {
+    return QStringLiteral("Резервная копия пульта записана: %1").arg(path);
+}
+QString AutoBackupMenu() {
+    return QStringLiteral("Резервная копия перед записью");
+}
+QString SaveCopyMenu() {
+    return QStringLiteral("Сохранить копию пульта…");
+}
+QString CompareCopyMenu() {
+    return QStringLiteral("Сравнить с копией…");
+}
+QString CopyFileFilter() {
+    return QStringLiteral("Копии пульта (*.json)");
+}
+QString SaveCopyTitle() {
+    return QStringLiteral("Сохранить копию пульта");
+}
+QString CompareCopyTitle() {
+    return QStringLiteral("Сравнить с копией");
+}
+QString CopyReading() {
+    return QStringLiteral("Чтение пульта для копии...");
+}
+QString CopySaved(const QString& path) {
+    return QStringLiteral("Копия пульта сохранена: %1").arg(path);
+}
+QString CopyNotSaved(const QString& why) {
+    return QStringLiteral("Копия пульта не сохранена: %1").arg(why);
+}
+QString CompareNotDone(const QString& why) {
+    return QStringLiteral("Пульт не сравнён с копией: %1").arg(why);
+}
+QString CompareDialogTitle(const QString& path) {
+    return QStringLiteral("Пульт и копия %1").arg(path);
+}
+QString RestoreButton() {
+    return QStringLiteral("Восстановить константы");
+}
+QString CloseButton() {
+    return QStringLiteral("Закрыть");
+}
+QString RestoreStarted(const QString& path) {
+    return QStringLiteral("Восстановление констант из копии %1...").arg(path);
+}
+QString RestorePlanFileMissing(int plan, const QString& name) {
+    return QStringLiteral("Константы не восстановлены: файла «%1» годового плана %2 нет в пульте.")
+        .arg(name)
+        .arg(plan);
+}
+
+QString ProfileFileBad(const QString& path, const QString& why) {
+    return QStringLiteral("%1: %2").arg(path, why);
+}
+QString ProfileNotWritten(const QString& path, const QString& why) {
+    return QStringLiteral("Не удается записать файл \"%1\". %2").arg(path, why);
+}
+
+QString LineSummary(qint64 sent, qint64 received, qint64 elapsedMs, std::optional<int> percent,
+                    qint64 resends, qint64 checksumFailures, qint64 skipped, qint64 stalePolls,
+                    qint64 storeChecks, qint64 barriers) {
+    const QString speed =
+        percent ? QStringLiteral("%1 % предела линии").arg(*percent) : QStringLiteral("обмена не было");
+    return QStringLiteral("Линия: передано %1 байт, принято %2 байт за %3 мс, %4; повторов %5, ошибок "
+                          "контрольной суммы %6, пропущено байт %7, устаревших опросов %8, проверок числа "
+                          "файлов %9, барьеров %10.")
+        .arg(sent)
+        .arg(received)
+        .arg(elapsedMs)
+        .arg(speed)
+        .arg(resends)
+        .arg(checksumFailures)
+        .arg(skipped)
+        .arg(stalePolls)
+        .arg(storeChecks)
+        .arg(barriers);
+}
+QString LineField(std::optional<int> percent, qint64 resends, qint64 checksumFailures) {
+    return QStringLiteral("Линия: %1 · повторов %2 · ошибок КС %3")
+        .arg(percent ? QStringLiteral("%1 %").arg(*percent) : QStringLiteral("—"))
+        .arg(resends)
+        .arg(checksumFailures);
+}
+
+QString CliServiceCommands() {
+    return QStringLiteral(
+        "  backup [-o ФАЙЛ]            копия пульта (профиль JSON) в папку резервных копий или в ФАЙЛ\n"
+        "  diff ПРОФИЛЬ                пульт и профиль поле за полем (код 0 - совпадают, 1 - отличаются)\n"
+        "  restore ПРОФИЛЬ --yes       запись констант профиля; годовые планы - на файлы с теми же\n"
+        "                              именами\n"
+        "  verify ОБРАЗ                сравнение прошивки пульта с образом, без записи\n"
+        "  run ПЛАН                    план мастерской на всех портах сразу: копия, прошивка, файлы,\n"
+        "                              константы, проверка (формат плана: man ostrand-cli)\n");
+}
+QString CliServiceOptions() {
+    return QStringLiteral(
+        "  --no-backup      без резервной копии перед прошивкой, стиранием и записью констант\n"
+        "  --trace ФАЙЛ     обмен по линии в ФАЙЛ (при нескольких портах - ФАЙЛ.имя-порта)\n"
+        "  -o, --output ФАЙЛ\n"
+        "                   для backup: файл профиля\n"
+        "  --dry-run        для run: прочитать пульты и показать, что изменится, ничего не записывая\n");
+}
+QString OptionNeedsValue(const QString& option) {
+    return QStringLiteral("после %1 нужно имя файла").arg(option);
+}
+QString ServiceOperandMissing(const QString& command) {
+    return QStringLiteral("%1: не задан файл").arg(command);
+}
+QString ServiceOperandExtra(const QString& command, const QString& operand) {
+    return QStringLiteral("%1: лишний аргумент «%2»").arg(command, operand);
+}
+QString RestoreNeedsYes() {
+    return QStringLiteral("restore перезаписывает константы пульта: подтвердите ключом --yes");
+}
+QString OutputOnlyWithBackup() {
+    return QStringLiteral("-o бывает только у команды backup");
+}
+QString OutputWithSeveralPorts() {
+    return QStringLiteral("backup -o пишет один файл: укажите один --port (без -o копии всех пультов "
+                          "попадут в папку резервных копий)");
+}
+QString DryRunOnlyWithRun() {
+    return QStringLiteral("--dry-run бывает только у команды run");
+}
+QString PortsTakesNoServiceOption() {
+    return QStringLiteral("ports не работает с пультами: --no-backup и --trace не нужны");
+}
+QString TraceNotWritten(const QString& path, const QString& why) {
+    return QStringLiteral("файл трассы %1 не создаётся: %2").arg(path, why);
+}
+QString PortHeading(const QString& port) {
+    return QStringLiteral("Порт %1").arg(port);
+}
+QString ProfileSaved(const QString& port, const QString& identifier, const QString& path) {
+    return QStringLiteral("%1: копия пульта «%2» записана в %3").arg(port, identifier, path);
+}
+QString ConstantsRestored(const QString& port, const QString& path) {
+    return QStringLiteral("%1: константы восстановлены из %2 и проверены").arg(port, path);
+}
+QString ImageMatches(const QString& port) {
+    return QStringLiteral("%1: совпадает").arg(port);
+}
+
+QString PlanNotJson(const QString& path, qint64 offset) {
+    return QStringLiteral("%1: не план мастерской (ошибка JSON в позиции %2)").arg(path).arg(offset);
+}
+QString PlanFieldBad(const QString& field) {
+    return QStringLiteral("план: поле «%1» неверно").arg(field);
+}
+QString PlanKeyUnknown(const QString& key) {
+    return QStringLiteral("план: неизвестное поле «%1»").arg(key);
+}
+QString PlanIdentifiersTooFew(int given, int units) {
+    return QStringLiteral("план: идентификаторов %1, а пультов %2").arg(given).arg(units);
+}
+QString PlanIdentifierPatternBad(const QString& pattern) {
+    return QStringLiteral("план: в шаблоне идентификатора «%1» допустимы только {n} и {n:03}").arg(pattern);
+}
+QString WorkshopPlanFileMissing(int plan, const QString& name) {
+    return QStringLiteral("годовой план %1: файла «%2» нет в пульте").arg(plan).arg(name);
+}
+QString WorkshopPlanFileNumberMissing(int plan, int number, int files) {
+    return QStringLiteral("годовой план %1: файла №%2 нет в пульте (файлов: %3)")
+        .arg(plan)
+        .arg(number)
+        .arg(files);
+}
+QString WorkshopCheckDiffers() {
+    return QStringLiteral("пульт после записи отличается от плана");
+}
+QString WorkshopRetry(const QString& port, const QString& why) {
+    return QStringLiteral("%1: %2 Повтор с начала.").arg(port, why);
+}
+QString WorkshopStepCaption(const QString& step) {
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("read"), QStringLiteral("чтение")},
+        {QStringLiteral("backup"), QStringLiteral("резервная копия")},
+        {QStringLiteral("verify"), QStringLiteral("сравнение прошивки")},
+        {QStringLiteral("firmware"), QStringLiteral("прошивка")},
+        {QStringLiteral("files"), QStringLiteral("файлы")},
+        {QStringLiteral("constants"), QStringLiteral("константы")},
+        {QStringLiteral("check"), QStringLiteral("проверка")},
+    };
+    return captions.value(step, step);
+}
+QString WorkshopUnitHeading(const QString& port, const QString& identifier) {
+    return identifier.isEmpty() ? port + QStringLiteral(": ")
+                                : QStringLiteral("%1 (%2): ").arg(port, identifier);
+}
+QString WorkshopUnitDone() {
+    return QStringLiteral("готово");
+}
+QString WorkshopUnitFailed() {
+    return QStringLiteral("не выполнено");
+}
+QString WorkshopDryRun() {
+    return QStringLiteral("пробный прогон, ничего не записано");
+}
+QString WorkshopAttempts(int attempts) {
+    return QStringLiteral("попыток: %1").arg(attempts);
+}
+QString WorkshopBackup(const QString& path) {
+    return QStringLiteral("копия: %1").arg(path);
+}
+QString WorkshopFirmwareWritten() {
+    return QStringLiteral("прошивка записана");
+}
+QString WorkshopFirmwareMatched() {
+    return QStringLiteral("прошивка совпадает, не записывалась");
+}
+QString WorkshopFirmwareWouldWrite(int offset) {
+    return QStringLiteral("прошивка будет записана (расхождение по адресу %1)").arg(offset);
+}
+QString WorkshopFirmwareNotWritten() {
+    return QStringLiteral("прошивка не записана");
+}
+QString WorkshopFilesUploaded(const QStringList& names) {
+    return QStringLiteral("добавлены файлы: %1").arg(names.join(QStringLiteral(", ")));
+}
+QString WorkshopFilesWouldUpload(const QStringList& names) {
+    return QStringLiteral("будут добавлены файлы: %1").arg(names.join(QStringLiteral(", ")));
+}
+QString WorkshopFilesRemoved(const QStringList& names) {
+    return QStringLiteral("удалены недописанные файлы: %1").arg(names.join(QStringLiteral(", ")));
+}
+QString WorkshopConstantsWritten() {
+    return QStringLiteral("константы записаны");
+}
+QString WorkshopConstantsUnchanged() {
+    return QStringLiteral("константы уже такие");
+}
+QString WorkshopConstantsWouldWrite() {
+    return QStringLiteral("константы будут записаны");
+}
+QString WorkshopConstantsNotWritten() {
+    return QStringLiteral("константы не записаны");
+}
+QString WorkshopCheckSame() {
+    return QStringLiteral("проверка: как задумано");
+}
+QString WorkshopCheckDifferent() {
+    return QStringLiteral("проверка: не как задумано");
+}
+QString ChangeIdentifier(const QString& from, const QString& to) {
+    return QStringLiteral("  идентификатор модема: «%1» → «%2»").arg(from, to);
+}
+QString ChangeCorrection(int from, int to) {
+    return QStringLiteral("  коррекция точности хода: %1 → %2 ppm").arg(from).arg(to);
+}
+QString ChangeTimeZoneOffset(int from, int to) {
+    return QStringLiteral("  смещение часового пояса: %1 → %2 минут").arg(from).arg(to);
+}
+QString ChangeDaylightSaving(const QString& from, const QString& to) {
+    return QStringLiteral("  переход на летнее время: «%1» → «%2»").arg(from, to);
+}
+QString ChangePlan(int plan, const QString& from, const QString& to) {
+    return QStringLiteral("  годовой план %1: %2 → %3").arg(plan).arg(from, to);
+}
+QString ChangeAddFile(const QString& name) {
+    return QStringLiteral("  добавить файл «%1»").arg(name);
+}
+QString ChangeRemoveFile(const QString& name) {
+    return QStringLiteral("  лишний файл «%1»").arg(name);
+}
+QString ChangeFileDiffers(const QString& name) {
+    return QStringLiteral("  файл «%1» другого типа или размера").arg(name);
 }
 
 } // namespace Texts

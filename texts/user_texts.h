@@ -146,4 +146,85 @@ QString DiffFileShape(const QString& typeName, const QString& sizeText);
 QString BackupNotWritten(const QString& path, const QString& reason);
 QString BackupFolderNotMade();
 
+// Automatic backups and the window's copies of a panel.
+QString BackupWritten(const QString& path); // "Резервная копия пульта записана: ..."
+QString AutoBackupMenu();
+QString SaveCopyMenu();    // "Сохранить копию пульта…"
+QString CompareCopyMenu(); // "Сравнить с копией…"
+QString CopyFileFilter();
+QString SaveCopyTitle();
+QString CompareCopyTitle();
+QString CopyReading();
+QString CopySaved(const QString& path);
+QString CopyNotSaved(const QString& why);
+QString CompareNotDone(const QString& why);
+QString CompareDialogTitle(const QString& path);
+QString RestoreButton();
+QString CloseButton();
+QString RestoreStarted(const QString& path);
+QString RestorePlanFileMissing(int plan, const QString& name);
+// Profile files.
+QString ProfileFileBad(const QString& path, const QString& why);
+QString ProfileNotWritten(const QString& path, const QString& why);
+// The line's quality.
+QString LineSummary(qint64 sent, qint64 received, qint64 elapsedMs, std::optional<int> percent,
+                    qint64 resends, qint64 checksumFailures, qint64 skipped, qint64 stalePolls,
+                    qint64 storeChecks, qint64 barriers);
+QString LineField(std::optional<int> percent, qint64 resends, qint64 checksumFailures);
+// The command line's service tools.
+QString CliServiceCommands(); // their lines of the usage
+QString CliServiceOptions();
+QString OptionNeedsValue(const QString& option);
+QString ServiceOperandMissing(const QString& command);
+QString ServiceOperandExtra(const QString& command, const QString& operand);
+QString RestoreNeedsYes();
+QString OutputOnlyWithBackup();
+QString OutputWithSeveralPorts();
+QString DryRunOnlyWithRun();
+QString PortsTakesNoServiceOption();
+QString TraceNotWritten(const QString& path, const QString& why);
+QString PortHeading(const QString& port); // "Порт /dev/ttyUSB0"
+QString ProfileSaved(const QString& port, const QString& identifier, const QString& path);
+QString ConstantsRestored(const QString& port, const QString& path);
+QString ImageMatches(const QString& port); // "...: совпадает"
+// Workshop plans and runs.
+QString PlanNotJson(const QString& path, qint64 offset);
+QString PlanFieldBad(const QString& field);
+QString PlanKeyUnknown(const QString& key);
+QString PlanIdentifiersTooFew(int given, int units);
+QString PlanIdentifierPatternBad(const QString& pattern);
+QString WorkshopPlanFileMissing(int plan, const QString& name);
+QString WorkshopPlanFileNumberMissing(int plan, int number, int files);
+QString WorkshopCheckDiffers();
+QString WorkshopRetry(const QString& port, const QString& why);
+QString WorkshopStepCaption(const QString& step); // "read" -> "чтение", ...
+QString WorkshopUnitHeading(const QString& port, const QString& identifier);
+QString WorkshopUnitDone();
+QString WorkshopUnitFailed();
+QString WorkshopDryRun();
+QString WorkshopAttempts(int attempts);
+QString WorkshopBackup(const QString& path);
+QString WorkshopFirmwareWritten();
+QString WorkshopFirmwareMatched();
+QString WorkshopFirmwareWouldWrite(int offset);
+QString WorkshopFirmwareNotWritten();
+QString WorkshopFilesUploaded(const QStringList& names);
+QString WorkshopFilesWouldUpload(const QStringList& names);
+QString WorkshopFilesRemoved(const QStringList& names);
+QString WorkshopConstantsWritten();
+QString WorkshopConstantsUnchanged();
+QString WorkshopConstantsWouldWrite();
+QString WorkshopConstantsNotWritten();
+QString WorkshopCheckSame();
+QString WorkshopCheckDifferent();
+// What a panel still lacks of what was meant, one line each.
+QString ChangeIdentifier(const QString& from, const QString& to);
+QString ChangeCorrection(int from, int to);
+QString ChangeTimeZoneOffset(int from, int to);
+QString ChangeDaylightSaving(const QString& from, const QString& to);
+QString ChangePlan(int plan, const QString& from, const QString& to);
+QString ChangeAddFile(const QString& name);
+QString ChangeRemoveFile(const QString& name);
+QString ChangeFileDiffers(const QString& name);
+
 } // namespace Texts

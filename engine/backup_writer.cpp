@@ -1,0 +1,48 @@
+// The backup writer: the engine's reading turned into a profile with the time it was taken, kept in the
+// store with the store's rotation.
+#include "engine/backup_writer.h"
+
+#include "engine/engine_thread.h"
+#include "link/log_categories.h"
+#include "service/backup_store.h"
+#include "service/panel_profile.h"
+
+#include <QDateTime>
+
+bool TakesAutomaticBackup(JobKind kind) {
+    return kind == JobKind::Flash || kind == JobKind::Erase || kind == JobKind::SaveConstants;
+}
+
+void AskAutomaticBackup(JobSpec& spec, bool enabled) {
+    if (enabled && TakesAutomaticBackup(spec.kind))
+        spec.backupFirst = true;
+}
+
+LinkEngine::BackupWriter MakeBackupWriter(const QString& root, std::function<void(const QString&)> written) {
+    return [store = BackupStore(root), written = std::move(written)](const PanelReading& reading,
+                                                                     const QString& port) -> QString {
+        QString error;
+        const std::optional<PanelProfile> profile =
+            BuildProfile(reading, port, QDateTime::currentDateTimeUtc(), &error);
+        if (!profile)
+            return error;
+        const std::optional<QString> path = store.Save(*profile, &error);
+        if (!path)
+            return error;
+        qCDebug(lcJob) << "backup of" << port << "written to" << *path;
+        if (written)
+            written(*path);
+        return {};
+    };
+}
+
+void InstallBackupWriter(EngineThread& engine, const QString& root, QObject* receiver,
+                         std::function<void(const QString&)> written) {
+    engine.Call([&](LinkEngine& e) {
+        e.SetBackupWriter(MakeBackupWriter(root, [&e, receiver, written](const QString& path) {
+            e.FlushReports();
+            QMetaObject::invokeMethod(
+                receiver, [written, path] { written(path); }, Qt::QueuedConnection);
+        }));
+    });
+}

@@ -1,0 +1,29 @@
+// Automatic backups: the jobs that keep the panel's profile before they change it, and the engine's writer
+// that builds that profile from the job's first reading and saves it in the backup store.
+#pragma once
+
+#include "engine/job.h"
+#include "engine/link_engine.h"
+
+class EngineThread;
+class QObject;
+
+#include <QString>
+
+#include <functional>
+
+// Firmware writes, erasing and constants saves: what a wrong file or a slip can take from a panel.
+bool TakesAutomaticBackup(JobKind kind);
+// Asks the job for a backup first when it takes one and automatic backups are `enabled`.
+void AskAutomaticBackup(JobSpec& spec, bool enabled);
+
+// A writer for LinkEngine::SetBackupWriter that saves into the store at `root`; `written` is told the path
+// of every backup kept, on the engine's thread. A reading that is not complete, or a store that cannot be
+// written, gives the reason in the user's words, which stops the job.
+LinkEngine::BackupWriter MakeBackupWriter(const QString& root,
+                                          std::function<void(const QString& path)> written = {});
+
+// Installs such a writer on the engine, on its thread. Each backup's path is handed to `written` on
+// `receiver`'s thread, after every report the engine made before it (the reading's log lines first).
+void InstallBackupWriter(EngineThread& engine, const QString& root, QObject* receiver,
+                         std::function<void(const QString& path)> written);
