@@ -74,6 +74,7 @@ CliArguments ParseCliArguments(const QStringList& args) {
             a.help = true;
         } else if (arg == QLatin1String("--version")) {
             a.version = true;
+        } else if (ParseServiceOption(args, i, a.service)) {
         } else {
             throw UsageError(QStringLiteral("неизвестный ключ %1").arg(Quoted(arg)));
         }
@@ -95,6 +96,13 @@ CliArguments ParseCliArguments(const QStringList& args) {
             throw UsageError(Texts::WatchOnlyWithPorts());
         a.command = CliCommand::ConstantsSet;
         a.operands = words;
+        CheckServiceArguments(a);
+        return a;
+    }
+    if (const std::optional<CliCommand> service = ServiceCommandNamed(name)) {
+        a.command = *service;
+        a.operands = words;
+        CheckServiceArguments(a);
         return a;
     }
     const auto form = std::find_if(std::begin(Commands), std::end(Commands),
@@ -119,6 +127,7 @@ CliArguments ParseCliArguments(const QStringList& args) {
         throw UsageError(Texts::WatchTakesNoPort());
     if (a.command == CliCommand::Remove)
         ParseFileNumbers(a.operands); // only to refuse a bad number before any port is opened
+    CheckServiceArguments(a);
     return a;
 }
 
@@ -155,7 +164,9 @@ QString CliUsage() {
                "  constants set КЛЮЧ=ЗНАЧЕНИЕ...\n"
                "                              запись констант; ключи: identifier, correction (-128..127),\n"
                "                              tz-offset (минуты, -32768..32767), daylight (0 Нет, 1 Есть),\n"
-               "                              plan1, plan2 (номер файла или none); остальные не меняются\n"
+               "                              plan1, plan2 (номер файла или none); остальные не меняются\n") +
+           Texts::CliServiceCommands() +
+           QStringLiteral(
                "\n"
                "Ключи:\n"
                "  -p, --port ИМЯ   порт модема (можно несколько: команда выполняется на всех сразу);\n"
@@ -164,7 +175,7 @@ QString CliUsage() {
                "  -q, --quiet      без индикатора хода операции\n"
                "  -v, --verbose    журнал связи на stderr\n"
                "  -y, --yes        подтверждение для erase\n") +
-           Texts::CliWatchOption() +
+           Texts::CliWatchOption() + Texts::CliServiceOptions() +
            QStringLiteral("  -h, --help       эта справка\n"
                           "  --version        версия программы\n"
                           "\n"

@@ -2,6 +2,8 @@
 // (what the panel holds is checked once it has been read).
 #pragma once
 
+#include "cli/service_arguments.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,20 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
-enum class CliCommand { Ports, Info, Flash, Upload, Remove, Erase, ConstantsSet };
+enum class CliCommand {
+    Ports,
+    Info,
+    Flash,
+    Upload,
+    Remove,
+    Erase,
+    ConstantsSet,
+    Backup,
+    Diff,
+    Restore,
+    Verify,
+    Run
+};
 
 struct CliArguments {
     QStringList ports; // in the order given, no name twice
@@ -27,6 +42,7 @@ struct CliArguments {
     bool version = false;
     CliCommand command = CliCommand::Info;
     QStringList operands; // the command's own arguments
+    ServiceOptions service;
 };
 
 // Throws UsageError. --help and --version need no command.

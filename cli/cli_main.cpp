@@ -6,6 +6,8 @@
 #include "cli/port_probe.h"
 #include "cli/port_runs.h"
 #include "cli/stored_port.h"
+#include "cli/workshop_run.h"
+#include "link/log_categories.h"
 
 #include <QCoreApplication>
 
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
         WriteStdout(CliUsage());
         return ExitCode::Done;
     }
+    if (args.verbose)
+        EnableDiagnostics();
     if (args.version) {
         WriteStdout(QStringLiteral("ostrand-cli %1\n").arg(QCoreApplication::applicationVersion()));
         return ExitCode::Done;
@@ -53,7 +57,9 @@ int main(int argc, char** argv) {
                                            "в окне конфигуратора (Настройка → Связь)"));
             ports << stored;
         }
-        return RunOnPorts(ports, *command, {args.json, args.quiet, args.verbose});
+        if (args.command == CliCommand::Run)
+            return RunWorkshop(args, ports);
+        return RunOnPorts(ports, *command, {args.json, args.quiet, args.verbose, args.service});
     } catch (const UsageError& e) {
         return Fail(ExitCode::Usage, e.text());
     } catch (const RefusedFile& e) {

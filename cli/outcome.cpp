@@ -11,6 +11,7 @@ int ExitCodeOf(Outcome outcome) {
     case Outcome::StoreMismatch:
     case Outcome::NotCarriedOut:
     case Outcome::Interrupted:
+    case Outcome::Different:
         return ExitCode::JobFailed;
     case Outcome::UsageError:
         return ExitCode::Usage;
@@ -47,6 +48,8 @@ QString OutcomeName(Outcome outcome) {
         return QStringLiteral("modem-silent");
     case Outcome::NoAnswer:
         return QStringLiteral("no-answer");
+    case Outcome::Different:
+        return QStringLiteral("different");
     }
     return QStringLiteral("failed");
 }

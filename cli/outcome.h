@@ -17,6 +17,7 @@ enum class Outcome {
     PortUnavailable, // no such port, or another program holds it
     ModemSilent,     // no poll for the watchdog's period
     NoAnswer,        // polls, but no answer to the command
+    Different,       // the panel differs from a profile or from what was meant
 };
 
 namespace ExitCode {

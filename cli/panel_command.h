@@ -5,6 +5,7 @@
 #include "cli/cli_arguments.h"
 #include "cli/outcome.h"
 #include "cli/panel_snapshot.h"
+#include "cli/service_report.h"
 #include "engine/job.h"
 
 #include <QJsonObject>
@@ -30,6 +31,7 @@ struct PortResult {
     PanelSnapshot after;  // as the refresh behind the last finished job showed it
     int jobsDone = 0;
     bool panelRead = false; // the first refresh ended
+    ServiceReport service;
 };
 
 class PanelCommand {
@@ -37,6 +39,9 @@ public:
     virtual ~PanelCommand() = default;
 
     virtual JobPlan Plan(const PanelSnapshot& panel) const = 0;
+    // The plan with the port's result at hand, for commands that keep what they found there (the service
+    // tools); by default the plan of the reading alone.
+    virtual JobPlan PlanFor(PortResult& /*result*/, const PanelSnapshot& panel) const { return Plan(panel); }
     // The command's own fields of a port's JSON entry (what it changed), whatever the outcome.
     virtual void AddJson(const PortResult& result, QJsonObject& entry) const = 0;
     // What a port where the command succeeded prints without --json.

@@ -1,6 +1,7 @@
 // The commands that read or change a panel: info, flash, upload, remove, erase and constants set.
 #include "cli/constants_change.h"
 #include "cli/panel_command.h"
+#include "cli/service_commands.h"
 #include "device/firmware.h"
 #include "engine/chosen_file.h"
 #include "filestore/file_upload.h"
@@ -240,6 +241,13 @@ std::unique_ptr<PanelCommand> MakePanelCommand(const CliArguments& args) {
         return std::make_unique<EraseCommand>();
     case CliCommand::ConstantsSet:
         return std::make_unique<ConstantsSetCommand>(args.operands);
+    case CliCommand::Backup:
+    case CliCommand::Diff:
+    case CliCommand::Restore:
+    case CliCommand::Verify:
+        return MakeServiceCommand(args);
+    case CliCommand::Run:
+        return nullptr; // a workshop run drives its units itself
     }
     return nullptr;
 }

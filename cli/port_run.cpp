@@ -2,8 +2,11 @@
 // command's jobs, each job's end the next one; any other end stops the run.
 #include "cli/port_run.h"
 
-PortRun::PortRun(QString port, const PanelCommand& command)
-    : command_(command), engine_(std::make_unique<EngineThread>()) {
+#include "engine/backup_writer.h"
+#include "texts/user_texts.h"
+
+PortRun::PortRun(QString port, const PanelCommand& command, PortServiceSetup service)
+    : command_(command), engine_(std::make_unique<EngineThread>()), backups_(service.backups) {
     result_.port = std::move(port);
     EngineReports* e = engine_->reports();
     connect(e, &EngineReports::fileCountRead, this, [this](int count) { panel_.FileCountRead(count); });
@@ -13,6 +16,11 @@ PortRun::PortRun(QString port, const PanelCommand& command)
     connect(e, &EngineReports::constantsRead, this,
             [this](const ConstantsValues& v) { panel_.ConstantsRead(v); });
     connect(e, &EngineReports::jobEnded, this, &PortRun::OnJobEnded);
+    InstallServiceTools(*engine_, service, this, [this](const QString& path) {
+        result_.service.backups << path;
+        if (engine_)
+            emit engine_->reports()->logLine(Texts::BackupWritten(path));
+    });
 }
 
 PortRun::~PortRun() = default;
@@ -23,6 +31,7 @@ void PortRun::Start() {
 }
 
 void PortRun::Submit(JobSpec spec) {
+    AskAutomaticBackup(spec, backups_);
     engine_->Post([port = result_.port, spec = std::move(spec)](LinkEngine& e) mutable {
         e.session().Submit(std::move(spec), port);
     });
@@ -32,6 +41,7 @@ void PortRun::OnJobEnded(const JobResult& result) {
     // Reports of an engine that is being let go change nothing.
     if (ended_)
         return;
+    result_.service.JobEnded(result);
     if (result.end != JobEnd::Done) {
         Finish(OutcomeOf(result.end), result.line);
         return;
@@ -48,7 +58,7 @@ void PortRun::OnPanelRefreshed() {
     if (!result_.panelRead) {
         result_.panelRead = true;
         result_.before = panel_;
-        JobPlan plan = command_.Plan(panel_);
+        JobPlan plan = command_.PlanFor(result_, panel_);
         if (plan.refusal != Outcome::Done) {
             Finish(plan.refusal, plan.error);
             return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/panel_command.h"
+#include "cli/service_tools.h"
 #include "engine/engine_thread.h"
 
 #include <QObject>
@@ -13,7 +14,7 @@ class PortRun final : public QObject {
     Q_OBJECT
 public:
     // Made on the thread that runs the event loop; the engine's reports arrive there.
-    PortRun(QString port, const PanelCommand& command);
+    PortRun(QString port, const PanelCommand& command, PortServiceSetup service = {});
     ~PortRun() override;
 
     // The engine's reports, for the progress bar and the log; null once the run has ended.
@@ -40,4 +41,5 @@ private:
     std::vector<JobSpec> jobs_;
     std::size_t next_ = 0;
     bool ended_ = false;
+    bool backups_ = false;
 };

@@ -20,6 +20,7 @@ QJsonObject ResultJson(const PanelCommand& command, const PortResult& r) {
     if (!r.error.isEmpty())
         entry.insert(QStringLiteral("error"), r.error);
     command.AddJson(r, entry);
+    AddServiceJson(r.service, entry);
     return entry;
 }
 
@@ -39,8 +40,9 @@ int RunOnPorts(const QStringList& ports, const PanelCommand& command, const RunO
     QEventLoop loop;
     std::vector<std::unique_ptr<PortRun>> runs;
     int finished = 0;
+    std::vector<PortServiceSetup> setups = PrepareServiceTools(ports, options.service);
     for (int i = 0; i < ports.size(); ++i) {
-        auto run = std::make_unique<PortRun>(ports[i], command);
+        auto run = std::make_unique<PortRun>(ports[i], command, std::move(setups[std::size_t(i)]));
         EngineReports* e = run->reports();
         if (showProgress) {
             QObject::connect(e, &EngineReports::queueMaximum, run.get(), [&, i](int maximum) {
@@ -74,11 +76,15 @@ int RunOnPorts(const QStringList& ports, const PanelCommand& command, const RunO
     for (const auto& run : runs) {
         const PortResult& r = run->result();
         exitCode = std::max(exitCode, ExitCodeOf(r.outcome));
-        if (r.outcome != Outcome::Done)
+        if (r.outcome != Outcome::Done && !r.error.isEmpty())
             err.Line(QStringLiteral("ostrand-cli: %1: %2").arg(r.port, r.error));
+        if (const QString why = ReasonLine(r.service); !why.isEmpty())
+            err.Line(QStringLiteral("ostrand-cli: %1: %2").arg(r.port, why));
+        if (options.verbose)
+            err.Line(LineSummaryLine(r.port, r.service, ports.size() > 1));
         if (options.json)
             entries.append(ResultJson(command, r));
-        else if (r.outcome == Outcome::Done)
+        else if (r.outcome == Outcome::Done || r.outcome == Outcome::Different)
             texts << command.Text(r);
     }
     if (options.json) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/panel_command.h"
+#include "cli/service_arguments.h"
 
 #include <QStringList>
 
@@ -9,6 +10,7 @@ struct RunOptions {
     bool json = false;
     bool quiet = false;
     bool verbose = false;
+    ServiceOptions service;
 };
 
 // Runs until every port has ended and prints the results; the exit code is the highest of the ports'.

@@ -22,7 +22,11 @@ struct CliOutput {
     QString errText() const { return QString::fromUtf8(err); }
     QJsonDocument json() const { return QJsonDocument::fromJson(out); }
     // Exactly one non-empty line on stderr.
-    bool oneErrorLine() const { return err.endsWith('\n') && err.count('\n') == 1 && err.size() > 1; }
+    bool oneErrorLine() const { return errorLines().size() == 1; }
+    // The lines on stderr; a port that does not open has the reason and its remedy on a second one.
+    QList<QByteArray> errorLines() const {
+        return err.endsWith('\n') ? err.chopped(1).split('\n') : QList<QByteArray>{};
+    }
     // For failure messages.
     QByteArray describe() const {
         return "exit " + QByteArray::number(exitCode) + "\nstdout: " + out + "\nstderr: " + err;
@@ -47,6 +51,9 @@ public:
             f.write("[General]\nComPort=" + name.toUtf8() + "\n");
     }
 
+    // Where this program's automatic backups go (the backups folder under the data folder).
+    QString backupRoot() const { return data_.filePath("ostrand/backups"); }
+
     // Relative paths on the command line are taken from here.
     void setWorkingDirectory(const QString& dir) { process_.setWorkingDirectory(dir); }
 
@@ -55,6 +62,8 @@ public:
         process_.setArguments(args);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config_.path());
+        // Automatic backups land here, never among the user's own.
+        env.insert("XDG_DATA_HOME", data_.path());
         process_.setProcessEnvironment(env);
         process_.start();
         return &process_;
@@ -79,6 +88,7 @@ public:
 
 private:
     QTemporaryDir config_;
+    QTemporaryDir data_;
     QProcess process_;
 };
 

@@ -105,7 +105,9 @@ private slots:
         const CliOutput o = cli.run(Filled(args, sim.slavePath(), files_));
         QCOMPARE(sim.stop(), 0);
         QVERIFY2(o.exitCode == exitCode, o.describe());
-        QVERIFY2(o.oneErrorLine() && o.errText().contains(message), o.describe());
+        // A port that does not open says why on a second line.
+        QVERIFY2(o.errorLines().size() == (exitCode == 3 ? 2 : 1) && o.errText().contains(message),
+                 o.describe());
         QVERIFY2(o.out.isEmpty(), o.describe());
         if (memoryKept)
             QCOMPARE(sim.state(), demo_);
@@ -122,8 +124,11 @@ private slots:
         Cli cli;
         const CliOutput o = cli.run({"--port", sim.slavePath(), "--json", "info"});
         QVERIFY2(o.exitCode == 3, o.describe());
-        QVERIFY2(o.oneErrorLine() && o.errText().contains("Порт связи не может быть открыт."), o.describe());
+        QVERIFY2(o.errorLines().size() == 2 && o.errorLines()[0].contains("Порт связи не может быть открыт."),
+                 o.describe());
+        QVERIFY2(o.errorLines()[1].contains("занят"), o.describe());
         QCOMPARE(o.json().object()["outcome"].toString(), "port-unavailable");
+        QVERIFY(o.json().object()["reason"].toString().contains("занят"));
         const CliOutput probe = cli.run({"--port", sim.slavePath(), "ports"});
         QVERIFY2(probe.exitCode == 0 && probe.out.isEmpty(), probe.describe());
     }

@@ -98,7 +98,8 @@ private slots:
         const CliOutput o =
             cli.run({"--json", "--port", a.slavePath(), "--port", missing, "--port", b.slavePath(), "info"});
         QVERIFY2(o.exitCode == 3, o.describe());
-        QVERIFY2(o.oneErrorLine() && o.errText().contains(missing), o.describe());
+        QVERIFY2(o.errorLines().size() == 2 && o.errorLines()[1].contains("не найден"), o.describe());
+        QVERIFY2(o.errText().contains(missing), o.describe());
         const QJsonArray entries = o.json().array();
         QCOMPARE(entries.size(), 3);
         const QStringList ports{a.slavePath(), missing, b.slavePath()};

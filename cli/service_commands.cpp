@@ -1,0 +1,178 @@
+// backup keeps the panel's profile, diff compares the panel with one, restore writes one's constants back,
+// verify compares the panel's firmware with an image without writing.
+#include "cli/service_commands.h"
+
+#include "cli/snapshot_profile.h"
+#include "device/firmware.h"
+#include "engine/chosen_file.h"
+#include "service/backup_store.h"
+#include "service/profile_diff.h"
+#include "service/profile_file.h"
+#include "service/profile_restore.h"
+#include "texts/user_texts.h"
+
+#include <QDateTime>
+
+namespace {
+
+JobPlan Refusal(Outcome outcome, const QString& error) {
+    JobPlan plan;
+    plan.refusal = outcome;
+    plan.error = error;
+    return plan;
+}
+
+// The panel as just read, as a profile; nullopt when the reading was not complete (the plan says why).
+std::optional<PanelProfile> PanelNow(const PortResult& r, const PanelSnapshot& panel, JobPlan* refusal) {
+    QString error;
+    std::optional<PanelProfile> profile = ProfileOf(panel, r.port, QDateTime::currentDateTimeUtc(), &error);
+    if (!profile)
+        *refusal = Refusal(Outcome::Failed, error);
+    return profile;
+}
+
+PanelProfile ProfileOrThrow(const QString& path) {
+    QString error;
+    std::optional<PanelProfile> profile = ReadProfileFile(path, &error);
+    if (!profile)
+        throw UsageError(error);
+    return *profile;
+}
+
+class BackupCommand final : public PanelCommand {
+public:
+    explicit BackupCommand(QString output) : output_(std::move(output)) {}
+    JobPlan Plan(const PanelSnapshot&) const override { return {}; }
+    JobPlan PlanFor(PortResult& r, const PanelSnapshot& panel) const override {
+        JobPlan refusal;
+        const std::optional<PanelProfile> profile = PanelNow(r, panel, &refusal);
+        if (!profile)
+            return refusal;
+        QString error;
+        QString path = output_;
+        if (path.isEmpty()) {
+            const std::optional<QString> saved = BackupStore().Save(*profile, &error);
+            if (!saved)
+                return Refusal(Outcome::Failed, error);
+            path = *saved;
+        } else if (!WriteProfileFile(*profile, path, &error)) {
+            return Refusal(Outcome::Failed, error);
+        }
+        r.service.fields.insert(QStringLiteral("profile"), path);
+        r.service.fields.insert(QStringLiteral("identifier"), profile->identifier());
+        r.service.text = Texts::ProfileSaved(r.port, profile->identifier(), path);
+        return {};
+    }
+    void AddJson(const PortResult&, QJsonObject&) const override {}
+    QString Text(const PortResult& r) const override { return r.service.text; }
+
+private:
+    QString output_;
+};
+
+class DiffCommand final : public PanelCommand {
+public:
+    DiffCommand(QString path, PanelProfile profile) : path_(std::move(path)), profile_(std::move(profile)) {}
+    JobPlan Plan(const PanelSnapshot&) const override { return {}; }
+    JobPlan PlanFor(PortResult& r, const PanelSnapshot& panel) const override {
+        JobPlan refusal;
+        const std::optional<PanelProfile> now = PanelNow(r, panel, &refusal);
+        if (!now)
+            return refusal;
+        const ProfileDiff diff = DiffProfiles(*now, profile_);
+        r.service.fields.insert(QStringLiteral("profile"), path_);
+        r.service.fields.insert(QStringLiteral("same"), diff.IsEmpty());
+        r.service.fields.insert(QStringLiteral("diff"), DiffToJson(diff));
+        r.service.text =
+            Texts::PortHeading(r.port) + QLatin1Char('\n') + DiffToText(diff).join(QLatin1Char('\n'));
+        // Differences are the answer, not an error: they go to stdout and the exit code says 1.
+        return diff.IsEmpty() ? JobPlan{} : Refusal(Outcome::Different, {});
+    }
+    void AddJson(const PortResult&, QJsonObject&) const override {}
+    QString Text(const PortResult& r) const override { return r.service.text; }
+
+private:
+    QString path_;
+    PanelProfile profile_;
+};
+
+class RestoreCommand final : public PanelCommand {
+public:
+    RestoreCommand(QString path, PanelProfile profile)
+        : path_(std::move(path)), profile_(std::move(profile)) {}
+    JobPlan Plan(const PanelSnapshot&) const override { return {}; }
+    JobPlan PlanFor(PortResult& r, const PanelSnapshot& panel) const override {
+        r.service.fields.insert(QStringLiteral("profile"), path_);
+        JobPlan refusal;
+        const std::optional<PanelProfile> now = PanelNow(r, panel, &refusal);
+        if (!now)
+            return refusal;
+        QString error;
+        const std::optional<ConstantsValues> values = RestoredConstants(profile_, *now, &error);
+        if (!values)
+            return Refusal(Outcome::Refused, error);
+        JobPlan plan;
+        plan.jobs.push_back(JobSpec::SaveConstants(*values));
+        return plan;
+    }
+    void AddJson(const PortResult& r, QJsonObject& entry) const override {
+        entry.insert(QStringLiteral("restored"), r.jobsDone > 0);
+        if (r.jobsDone > 0)
+            entry.insert(QStringLiteral("constants"), r.after.ConstantsJson());
+    }
+    QString Text(const PortResult& r) const override { return Texts::ConstantsRestored(r.port, path_); }
+
+private:
+    QString path_;
+    PanelProfile profile_;
+};
+
+class VerifyCommand final : public PanelCommand {
+public:
+    VerifyCommand(QString path, QByteArray image) : path_(std::move(path)), image_(std::move(image)) {}
+    JobPlan Plan(const PanelSnapshot&) const override {
+        JobPlan plan;
+        plan.jobs.push_back(JobSpec::VerifyImage(image_));
+        return plan;
+    }
+    void AddJson(const PortResult& r, QJsonObject& entry) const override {
+        entry.insert(QStringLiteral("image"), path_);
+        entry.insert(QStringLiteral("size"), image_.size());
+        entry.insert(QStringLiteral("matches"), r.jobsDone == 1);
+        entry.insert(QStringLiteral("mismatch_offset"), NumberOrNull(r.service.mismatchOffset));
+    }
+    QString Text(const PortResult& r) const override { return Texts::ImageMatches(r.port); }
+
+private:
+    QString path_;
+    QByteArray image_;
+};
+
+QByteArray ImageOrThrow(const QString& path) {
+    ChosenFile file;
+    try {
+        file = ReadChosenFile(path, MaxFirmwareSize);
+    } catch (const ChosenFileError& e) {
+        throw UsageError(QString::fromStdString(e.what()));
+    }
+    if (file.tooLarge)
+        throw RefusedFile(QStringLiteral("%1: %2").arg(path, FirmwareTooLargeText()));
+    return file.contents;
+}
+
+} // namespace
+
+std::unique_ptr<PanelCommand> MakeServiceCommand(const CliArguments& args) {
+    switch (args.command) {
+    case CliCommand::Backup:
+        return std::make_unique<BackupCommand>(args.service.output);
+    case CliCommand::Diff:
+        return std::make_unique<DiffCommand>(args.operands.first(), ProfileOrThrow(args.operands.first()));
+    case CliCommand::Restore:
+        return std::make_unique<RestoreCommand>(args.operands.first(), ProfileOrThrow(args.operands.first()));
+    case CliCommand::Verify:
+        return std::make_unique<VerifyCommand>(args.operands.first(), ImageOrThrow(args.operands.first()));
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,228 @@
+// Reading a workshop plan: every key known, every value in its field's range, every file read and every
+// unit's identifier checked, so that a mistake stops the run before a panel is touched.
+#include "cli/workshop_plan.h"
+
+#include "cli/cli_arguments.h"
+#include "cli/constants_change.h"
+#include "cli/panel_command.h"
+#include "device/firmware.h"
+#include "engine/chosen_file.h"
+#include "filestore/file_upload.h"
+#include "link/text_1251.h"
+#include "texts/user_texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr qint64 PlanMaxBytes = 1 << 20;
+const QString Format = QStringLiteral("ostrand-workshop-plan");
+
+// The fields of one JSON object, each read once and checked; a key nobody asked for is a mistake.
+class Fields {
+public:
+    Fields(QJsonObject object, QString where) : object_(std::move(object)), where_(std::move(where)) {}
+
+    [[noreturn]] void Bad(const QString& key) const { throw UsageError(Texts::PlanFieldBad(Path(key))); }
+    QString Path(const QString& key) const {
+        return where_.isEmpty() ? key : where_ + QLatin1Char('.') + key;
+    }
+
+    std::optional<QJsonValue> Take(const char* key) {
+        const QString k = QLatin1String(key);
+        known_ << k;
+        if (!object_.contains(k))
+            return std::nullopt;
+        return object_.value(k);
+    }
+    std::optional<int> Int(const char* key, int low, int high) {
+        const std::optional<QJsonValue> v = Take(key);
+        if (!v)
+            return std::nullopt;
+        const double d = v->toDouble(0.5);
+        if (!v->isDouble() || d != double(int(d)) || d < low || d > high)
+            Bad(QLatin1String(key));
+        return int(d);
+    }
+    std::optional<QString> String(const char* key) {
+        const std::optional<QJsonValue> v = Take(key);
+        if (!v)
+            return std::nullopt;
+        if (!v->isString() || v->toString().isEmpty())
+            Bad(QLatin1String(key));
+        return v->toString();
+    }
+    // After every field was taken: a key left over is misspelt or unknown.
+    void NoOthers() const {
+        for (const QString& key : object_.keys())
+            if (!known_.contains(key))
+                throw UsageError(Texts::PlanKeyUnknown(Path(key)));
+    }
+
+private:
+    QJsonObject object_;
+    QString where_;
+    QStringList known_;
+};
+
+QString Resolved(const QDir& base, const QString& given) {
+    return QFileInfo(base.absoluteFilePath(given)).absoluteFilePath();
+}
+
+QByteArray ReadOrThrow(const QString& path, qint64 limit, const QString& tooLargeText) {
+    ChosenFile file;
+    try {
+        file = ReadChosenFile(path, limit);
+    } catch (const ChosenFileError& e) {
+        throw UsageError(QString::fromStdString(e.what()));
+    }
+    if (file.tooLarge)
+        throw RefusedFile(QStringLiteral("%1: %2").arg(path, tooLargeText));
+    return file.contents;
+}
+
+WorkshopFile ReadFile(const QDir& base, const QString& given) {
+    WorkshopFile f;
+    f.given = given;
+    f.path = Resolved(base, given);
+    f.contents = ReadOrThrow(f.path, MaxStoreSize, UploadRefusalText(UploadRefusal::urTooLarge));
+    // What the panel will list: the same header the upload builds.
+    const FileUpload upload = BuildFileUpload(f.path, f.contents, MaxStoreSize + UploadSpaceReserve);
+    if (upload.Refusal != UploadRefusal::urNone)
+        throw RefusedFile(QStringLiteral("%1: %2").arg(f.path, UploadRefusalText(upload.Refusal)));
+    const QByteArray& name = upload.Header.Name;
+    f.storedName =
+        FromWin1251({reinterpret_cast<const std::uint8_t*>(name.constData()), std::size_t(name.size())});
+    f.type = upload.Header.TypeCode;
+    f.size = upload.Header.TotalSize;
+    return f;
+}
+
+std::optional<WorkshopPlanFile> PlanFile(Fields& fields, const char* key) {
+    const std::optional<QJsonValue> v = fields.Take(key);
+    if (!v)
+        return std::nullopt;
+    if (v->isNull())
+        return WorkshopPlanFile{};
+    if (v->isString() && !v->toString().isEmpty())
+        return WorkshopPlanFile{v->toString()};
+    const double d = v->toDouble(0.5);
+    if (v->isDouble() && d == double(int(d)) && d >= 1 && d <= 255)
+        return WorkshopPlanFile{int(d)};
+    fields.Bad(QLatin1String(key));
+}
+
+WorkshopConstants ReadConstants(const QJsonObject& object, int units) {
+    Fields c(object, QStringLiteral("constants"));
+    WorkshopConstants k;
+    if (const std::optional<QJsonValue> id = c.Take("identifier")) {
+        if (id->isString()) {
+            k.pattern = id->toString();
+        } else if (id->isArray()) {
+            for (const QJsonValue& v : id->toArray()) {
+                if (!v.isString())
+                    c.Bad(QStringLiteral("identifier"));
+                k.identifiers << v.toString();
+            }
+            if (k.identifiers.size() < units)
+                throw UsageError(Texts::PlanIdentifiersTooFew(int(k.identifiers.size()), units));
+        } else {
+            c.Bad(QStringLiteral("identifier"));
+        }
+    }
+    k.first = c.Int("first", 0, 1'000'000).value_or(1);
+    k.correction = c.Int("correction", -128, 127);
+    k.tzOffset = c.Int("tz_offset", -32768, 32767);
+    k.daylight = c.Int("daylight", 0, 1);
+    k.plan1 = PlanFile(c, "plan1");
+    k.plan2 = PlanFile(c, "plan2");
+    c.NoOthers();
+    return k;
+}
+
+} // namespace
+
+QString ExpandIdentifier(const QString& pattern, int n) {
+    static const QRegularExpression field(QStringLiteral("\\{\\{|\\}\\}|\\{n(?::0([1-9]))?\\}|[{}]"));
+    QString out;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = field.globalMatch(pattern); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += pattern.mid(at, m.capturedStart() - at);
+        at = m.capturedEnd();
+        const QString token = m.captured();
+        if (token == QLatin1String("{{") || token == QLatin1String("}}"))
+            out += token.front();
+        else if (token.startsWith(QLatin1String("{n")))
+            out += QStringLiteral("%1").arg(n, m.captured(1).isEmpty() ? 0 : m.captured(1).toInt(), 10,
+                                            QLatin1Char('0'));
+        else
+            throw UsageError(Texts::PlanIdentifierPatternBad(pattern));
+    }
+    return out + pattern.mid(at);
+}
+
+std::optional<QString> WorkshopPlan::IdentifierFor(int unit) const {
+    if (!constants)
+        return std::nullopt;
+    if (constants->pattern)
+        return ExpandIdentifier(*constants->pattern, constants->first + unit);
+    if (unit < constants->identifiers.size())
+        return constants->identifiers[unit];
+    return std::nullopt;
+}
+
+WorkshopPlan LoadWorkshopPlan(const QString& path, int units) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UsageError(Texts::CannotOpenFile(path, file.errorString()));
+    const QByteArray bytes = file.read(PlanMaxBytes + 1);
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
+    if (bytes.size() > PlanMaxBytes || parse.error != QJsonParseError::NoError || !doc.isObject())
+        throw UsageError(
+            Texts::PlanNotJson(path, parse.error != QJsonParseError::NoError ? parse.offset : 0));
+
+    const QDir base = QFileInfo(path).absoluteDir();
+    WorkshopPlan plan;
+    plan.path = path;
+    Fields top(doc.object(), {});
+    if (const std::optional<QString> format = top.String("format"); format && *format != Format)
+        top.Bad(QStringLiteral("format"));
+    top.Int("version", 1, 1);
+    if (const std::optional<QString> firmware = top.String("firmware")) {
+        plan.firmwarePath = Resolved(base, *firmware);
+        plan.firmware = ReadOrThrow(plan.firmwarePath, MaxFirmwareSize, FirmwareTooLargeText());
+    }
+    if (const std::optional<QJsonValue> verify = top.Take("verify_first")) {
+        if (!verify->isBool())
+            top.Bad(QStringLiteral("verify_first"));
+        plan.verifyFirst = verify->toBool();
+    }
+    if (const std::optional<QJsonValue> files = top.Take("files")) {
+        if (!files->isArray())
+            top.Bad(QStringLiteral("files"));
+        for (const QJsonValue& v : files->toArray()) {
+            if (!v.isString() || v.toString().isEmpty())
+                top.Bad(QStringLiteral("files"));
+            plan.files.push_back(ReadFile(base, v.toString()));
+        }
+    }
+    if (const std::optional<QJsonValue> constants = top.Take("constants")) {
+        if (!constants->isObject())
+            top.Bad(QStringLiteral("constants"));
+        plan.constants = ReadConstants(constants->toObject(), units);
+    }
+    top.NoOthers();
+    // Every unit's identifier as the panel will take it: not too long, every character carried.
+    for (int unit = 0; unit < units; ++unit)
+        if (const std::optional<QString> id = plan.IdentifierFor(unit))
+            ParseConstantsChange({QStringLiteral("identifier=") + *id});
+    return plan;
+}

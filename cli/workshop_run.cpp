@@ -1,0 +1,266 @@
+// The units run side by side, each on its own engine; the main thread only gathers their events, draws
+// their lines and prints their reports.
+#include "cli/workshop_run.h"
+
+#include "cli/console.h"
+#include "cli/progress_meter.h"
+#include "cli/workshop_progress.h"
+#include "cli/workshop_unit.h"
+#include "device/constants.h"
+#include "texts/user_texts.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace {
+
+void JsonLine(const QJsonObject& object) {
+    WriteStdout(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+}
+
+QString PlanText(const ProfilePlan& plan) {
+    if (!plan.number)
+        return Texts::DiffPlanNone();
+    return plan.name ? Texts::DiffPlanFile(*plan.number, *plan.name) : Texts::DiffPlanNotStored(*plan.number);
+}
+
+QString DaylightName(const QJsonValue& value) {
+    const QStringList names = DaylightSavingNames();
+    const int v = value.toInt();
+    return v >= 0 && v < names.size() ? names[v] : QString::number(v);
+}
+
+QJsonValue Nullable(const QString& text) {
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+QJsonObject ReportJson(const WorkshopReport& r) {
+    QJsonObject o{
+        {QStringLiteral("port"), r.port},
+        {QStringLiteral("unit"), r.unit + 1},
+        {QStringLiteral("identifier"), r.identifier ? QJsonValue(*r.identifier) : QJsonValue()},
+        {QStringLiteral("outcome"), OutcomeName(r.outcome)},
+        {QStringLiteral("dry_run"), r.dryRun},
+        {QStringLiteral("attempts"), r.attempts},
+        {QStringLiteral("backup"), Nullable(r.backup)},
+        {QStringLiteral("steps"), QJsonObject{{QStringLiteral("backup"), r.backupStatus},
+                                              {QStringLiteral("firmware"), r.firmware},
+                                              {QStringLiteral("constants"), r.constants}}},
+        {QStringLiteral("firmware_mismatch"),
+         r.firmwareMismatch ? QJsonValue(*r.firmwareMismatch) : QJsonValue()},
+        {QStringLiteral("uploaded"), QJsonArray::fromStringList(r.uploaded)},
+        {QStringLiteral("removed"), QJsonArray::fromStringList(r.removed)},
+        {QStringLiteral("check"), r.check ? QJsonValue(DiffToJson(*r.check)) : QJsonValue()},
+    };
+    if (!r.error.isEmpty())
+        o.insert(QStringLiteral("error"), r.error);
+    ServiceReport service = r.service;
+    service.backups.clear(); // "backup" says it
+    AddServiceJson(service, o);
+    return o;
+}
+
+QString FirmwareText(const WorkshopReport& r) {
+    if (r.firmware == QLatin1String("written"))
+        return Texts::WorkshopFirmwareWritten();
+    if (r.firmware == QLatin1String("matched"))
+        return Texts::WorkshopFirmwareMatched();
+    if (r.firmware == QLatin1String("would-write"))
+        return Texts::WorkshopFirmwareWouldWrite(r.firmwareMismatch.value_or(0));
+    if (r.firmware == QLatin1String("not-run"))
+        return Texts::WorkshopFirmwareNotWritten();
+    return {};
+}
+
+QString ConstantsText(const WorkshopReport& r) {
+    if (r.constants == QLatin1String("written"))
+        return Texts::WorkshopConstantsWritten();
+    if (r.constants == QLatin1String("unchanged"))
+        return Texts::WorkshopConstantsUnchanged();
+    if (r.constants == QLatin1String("would-write"))
+        return Texts::WorkshopConstantsWouldWrite();
+    if (r.constants == QLatin1String("not-run"))
+        return Texts::WorkshopConstantsNotWritten();
+    return {};
+}
+
+// The unit's report without --json: one line, then what differs (or would change), indented.
+QString ReportText(const WorkshopReport& r) {
+    QStringList parts;
+    if (r.dryRun)
+        parts << Texts::WorkshopDryRun();
+    else
+        parts << (r.outcome == Outcome::Done ? Texts::WorkshopUnitDone() : Texts::WorkshopUnitFailed());
+    if (r.attempts > 1)
+        parts << Texts::WorkshopAttempts(r.attempts);
+    if (!r.backup.isEmpty())
+        parts << Texts::WorkshopBackup(r.backup);
+    if (const QString f = FirmwareText(r); !f.isEmpty())
+        parts << f;
+    if (!r.removed.isEmpty())
+        parts << Texts::WorkshopFilesRemoved(r.removed);
+    if (!r.uploaded.isEmpty())
+        parts << (r.dryRun ? Texts::WorkshopFilesWouldUpload(r.uploaded)
+                           : Texts::WorkshopFilesUploaded(r.uploaded));
+    if (const QString c = ConstantsText(r); !c.isEmpty())
+        parts << c;
+    if (!r.dryRun && r.check)
+        parts << (r.check->IsEmpty() ? Texts::WorkshopCheckSame() : Texts::WorkshopCheckDifferent());
+    QString text = Texts::WorkshopUnitHeading(r.port, r.identifier.value_or(QString())) +
+                   parts.join(QStringLiteral("; "));
+    if (r.check && !r.check->IsEmpty())
+        for (const QString& line : ChangeLines(*r.check))
+            text += QLatin1Char('\n') + line;
+    return text;
+}
+
+// The progress line of a unit: its port, its identifier, the step and its share done.
+QString ProgressText(const WorkshopReport& r, const QString& step, int done, int total) {
+    return QStringLiteral("%1  %2  %3")
+        .arg(Texts::WorkshopUnitHeading(r.port, r.identifier.value_or(QString())),
+             ProgressLine(done, total, std::nullopt), step);
+}
+
+} // namespace
+
+QStringList ChangeLines(const ProfileDiff& diff) {
+    QStringList lines;
+    for (const ConstantDifference& d : diff.constants) {
+        switch (d.field) {
+        case ConstantDifference::Field::Identifier:
+            lines << Texts::ChangeIdentifier(d.panel.toString(), d.profile.toString());
+            break;
+        case ConstantDifference::Field::Correction:
+            lines << Texts::ChangeCorrection(d.panel.toInt(), d.profile.toInt());
+            break;
+        case ConstantDifference::Field::TimeZoneOffset:
+            lines << Texts::ChangeTimeZoneOffset(d.panel.toInt(), d.profile.toInt());
+            break;
+        case ConstantDifference::Field::DaylightSaving:
+            lines << Texts::ChangeDaylightSaving(DaylightName(d.panel), DaylightName(d.profile));
+            break;
+        }
+    }
+    for (const PlanDifference& p : diff.plans)
+        lines << Texts::ChangePlan(p.plan, PlanText(p.panel), PlanText(p.profile));
+    for (const FileDifference& f : diff.files) {
+        if (f.kind == FileDifference::Kind::Missing)
+            lines << Texts::ChangeAddFile(f.profile->name);
+        else if (f.kind == FileDifference::Kind::Extra)
+            lines << Texts::ChangeRemoveFile(f.panel->name);
+        else
+            lines << Texts::ChangeFileDiffers(f.panel->name);
+    }
+    return lines;
+}
+
+int RunWorkshop(const CliArguments& args, const QStringList& ports) {
+    // Everything that can be wrong with the plan is found before a port is opened.
+    const WorkshopPlan plan = LoadWorkshopPlan(args.operands.first(), int(ports.size()));
+    std::vector<PortServiceSetup> setups = PrepareServiceTools(ports, args.service);
+
+    WorkshopProgress progress(int(ports.size()), !args.quiet && StderrIsTerminal());
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    std::vector<std::unique_ptr<WorkshopUnit>> units;
+    int finished = 0;
+    for (int i = 0; i < ports.size(); ++i) {
+        auto unit = std::make_unique<WorkshopUnit>(ports[i], i, plan, args.service.dryRun,
+                                                   std::move(setups[std::size_t(i)]));
+        WorkshopUnit* u = unit.get();
+        const QString port = ports[i];
+        // The step under way, its share, and the share last sent as an event.
+        struct State {
+            QString step;
+            int done = 0;
+            int total = 0;
+            int percentSent = -1;
+        };
+        auto state = std::make_shared<State>();
+        const auto event = [&args, port](const QString& step, int done, int total, const QString& status) {
+            if (!args.json)
+                return;
+            QJsonObject o{{QStringLiteral("port"), port},
+                          {QStringLiteral("step"), step},
+                          {QStringLiteral("done"), done},
+                          {QStringLiteral("total"), total}};
+            if (!status.isEmpty())
+                o.insert(QStringLiteral("status"), status);
+            JsonLine(o);
+        };
+        const auto draw = [&progress, &clock, u, i, state](bool force) {
+            progress.Set(i, ProgressText(u->report(), Texts::WorkshopStepCaption(state->step), state->done,
+                                         state->total));
+            progress.Redraw(clock.elapsed(), force);
+        };
+        QObject::connect(u, &WorkshopUnit::stepStarted, u, [=](WorkshopStep step) {
+            *state = State{WorkshopStepName(step), 0, 0, 0};
+            event(state->step, 0, 0, {});
+            draw(false);
+        });
+        QObject::connect(u, &WorkshopUnit::progress, u, [=](int done, int total) {
+            state->done = done;
+            state->total = total;
+            const int percent = total > 0 ? done * 100 / total : 0;
+            if (percent != state->percentSent) {
+                state->percentSent = percent;
+                event(state->step, done, total, {});
+            }
+            draw(false);
+        });
+        QObject::connect(u, &WorkshopUnit::stepEnded, u, [=](WorkshopStep step, const QString& status) {
+            const int total = std::max(state->total, 1);
+            event(WorkshopStepName(step), total, total, status);
+        });
+        QObject::connect(u, &WorkshopUnit::retrying, u, [=, &progress](const QString& why) {
+            event(QStringLiteral("retry"), 0, 0, why);
+            progress.Note(QStringLiteral("ostrand-cli: ") + Texts::WorkshopRetry(port, why));
+        });
+        if (args.verbose) {
+            const QString prefix = ports.size() > 1 ? port + QStringLiteral(": ") : QString();
+            QObject::connect(u->reports(), &EngineReports::logLine, u,
+                             [&progress, prefix](const QString& line) { progress.Note(prefix + line); });
+        }
+        QObject::connect(u, &WorkshopUnit::finished, &loop, [&, u, i] {
+            progress.Set(i, ProgressText(u->report(),
+                                         u->report().outcome == Outcome::Done ? Texts::WorkshopUnitDone()
+                                                                              : Texts::WorkshopUnitFailed(),
+                                         1, 1));
+            progress.Redraw(clock.elapsed(), true);
+            if (args.json)
+                JsonLine(ReportJson(u->report()));
+            if (++finished == int(units.size()))
+                loop.quit();
+        });
+        units.push_back(std::move(unit));
+    }
+    for (const auto& u : units)
+        u->Start();
+    loop.exec();
+    progress.Clear();
+
+    ErrorStream err;
+    int exitCode = ExitCode::Done;
+    QStringList texts;
+    for (const auto& u : units) {
+        const WorkshopReport& r = u->report();
+        exitCode = std::max(exitCode, ExitCodeOf(r.outcome));
+        if (r.outcome != Outcome::Done && !r.error.isEmpty())
+            err.Line(QStringLiteral("ostrand-cli: %1: %2").arg(r.port, r.error));
+        // A port that opened on the second attempt needs no remedy.
+        if (const QString why = ReasonLine(r.service); !why.isEmpty() && r.outcome != Outcome::Done)
+            err.Line(QStringLiteral("ostrand-cli: %1: %2").arg(r.port, why));
+        if (args.verbose)
+            err.Line(LineSummaryLine(r.port, r.service, ports.size() > 1));
+        if (!args.json)
+            texts << ReportText(r);
+    }
+    if (!texts.isEmpty())
+        WriteStdout(texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return exitCode;
+}

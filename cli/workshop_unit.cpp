@@ -1,0 +1,425 @@
+// The steps of one unit, each started when the one before it has ended well, driven by the engine's
+// reports of its jobs.
+#include "cli/workshop_unit.h"
+
+#include "cli/snapshot_profile.h"
+#include "service/backup_store.h"
+#include "texts/user_texts.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int NoPlan = 255;
+
+// Failures of the line, not of the panel: the same unit may well succeed when tried again.
+bool LineFailure(JobEnd end) {
+    return end == JobEnd::ModemSilent || end == JobEnd::NoAnswer || end == JobEnd::PortUnavailable ||
+           end == JobEnd::Interrupted;
+}
+
+QString BaseName(const QString& stored) {
+    const QString name = stored.trimmed(); // an even-length name was stored with a blank behind it
+    const qsizetype cut = std::max({name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')),
+                                    name.lastIndexOf(QLatin1Char(':'))});
+    return name.mid(cut + 1);
+}
+
+int PlanValue(int index) {
+    return index < 0 || index >= NoPlan ? NoPlan : index;
+}
+
+bool SameConstants(const ConstantsValues& a, const ConstantsValues& b) {
+    return a.Identifier == b.Identifier && a.Correction == b.Correction &&
+           a.TimeZoneOffset == b.TimeZoneOffset && a.DaylightSaving == b.DaylightSaving &&
+           PlanValue(a.Plan1) == PlanValue(b.Plan1) && PlanValue(a.Plan2) == PlanValue(b.Plan2);
+}
+
+} // namespace
+
+QString WorkshopStepName(WorkshopStep step) {
+    switch (step) {
+    case WorkshopStep::Read:
+        return QStringLiteral("read");
+    case WorkshopStep::Backup:
+        return QStringLiteral("backup");
+    case WorkshopStep::Verify:
+        return QStringLiteral("verify");
+    case WorkshopStep::Firmware:
+        return QStringLiteral("firmware");
+    case WorkshopStep::Files:
+        return QStringLiteral("files");
+    case WorkshopStep::Constants:
+        return QStringLiteral("constants");
+    case WorkshopStep::Check:
+        return QStringLiteral("check");
+    }
+    return {};
+}
+
+WorkshopUnit::WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, bool dryRun,
+                           PortServiceSetup service)
+    : port_(std::move(port)), plan_(plan), backups_(service.backups && !dryRun),
+      engine_(std::make_unique<EngineThread>()) {
+    report_.port = port_;
+    report_.unit = unit;
+    report_.identifier = plan.IdentifierFor(unit);
+    report_.dryRun = dryRun;
+    if (!plan.firmwarePath.isEmpty())
+        report_.firmware = QStringLiteral("not-run");
+    if (plan.constants)
+        report_.constants = QStringLiteral("not-run");
+    report_.backupStatus = dryRun     ? QStringLiteral("skipped")
+                           : backups_ ? QStringLiteral("not-run")
+                                      : QStringLiteral("off");
+
+    EngineReports* e = engine_->reports();
+    connect(e, &EngineReports::fileCountRead, this, [this](int count) { panel_.FileCountRead(count); });
+    connect(e, &EngineReports::fileInfoRead, this,
+            [this](const FileInfo& info, bool readable) { panel_.FileInfoRead(info, readable); });
+    connect(e, &EngineReports::freeSpaceRead, this, [this](int bytes) { panel_.FreeSpaceRead(bytes); });
+    connect(e, &EngineReports::constantsRead, this,
+            [this](const ConstantsValues& v) { panel_.ConstantsRead(v); });
+    connect(e, &EngineReports::queueMaximum, this, [this](int maximum) { queueMaximum_ = maximum; });
+    connect(e, &EngineReports::queuePosition, this, [this](int position) {
+        if (queueMaximum_ > 0)
+            emit progress(std::max(0, queueMaximum_ - position), queueMaximum_);
+    });
+    connect(e, &EngineReports::jobEnded, this, &WorkshopUnit::OnJobEnded);
+    // The unit keeps its own backup from its first reading; the trace follows every attempt.
+    if (service.trace)
+        engine_->Call([&](LinkEngine& engine) { engine.SetTrafficTap(std::move(service.trace)); });
+}
+
+WorkshopUnit::~WorkshopUnit() = default;
+
+void WorkshopUnit::Start() {
+    report_.attempts = 1;
+    BeginAttempt();
+}
+
+void WorkshopUnit::BeginAttempt() {
+    Enter(WorkshopStep::Read);
+    Submit(JobSpec::Refresh());
+}
+
+void WorkshopUnit::Enter(WorkshopStep step) {
+    step_ = step;
+    queueMaximum_ = 0;
+    emit stepStarted(step);
+}
+
+void WorkshopUnit::Leave(const QString& status) {
+    if (step_)
+        emit stepEnded(*step_, status);
+    step_.reset();
+}
+
+void WorkshopUnit::Submit(JobSpec spec) {
+    engine_->Post([port = port_, spec = std::move(spec)](LinkEngine& e) mutable {
+        e.session().Submit(std::move(spec), port);
+    });
+}
+
+void WorkshopUnit::OnJobEnded(const JobResult& r) {
+    if (ended_ || !step_)
+        return;
+    report_.service.JobEnded(r);
+    const WorkshopStep step = *step_;
+    if (step == WorkshopStep::Verify) {
+        // A difference is an answer here: the image is to be written.
+        if (r.end != JobEnd::Done && r.end != JobEnd::VerifyFailed) {
+            JobFailed(r);
+            return;
+        }
+        const bool matches = r.end == JobEnd::Done;
+        report_.firmwareMismatch = r.mismatchOffset;
+        if (report_.dryRun) {
+            report_.firmware = matches ? QStringLiteral("matched") : QStringLiteral("would-write");
+            Leave(report_.firmware);
+            DryRunReport();
+        } else if (matches) {
+            report_.firmware = QStringLiteral("matched");
+            Leave(report_.firmware);
+            FilesStep();
+        } else {
+            Leave(QStringLiteral("differs"));
+            FirmwareStep();
+        }
+        return;
+    }
+    if (r.end != JobEnd::Done) {
+        JobFailed(r);
+        return;
+    }
+    switch (step) {
+    case WorkshopStep::Read:
+        Leave(QStringLiteral("done"));
+        AfterRead();
+        return;
+    case WorkshopStep::Firmware:
+        firmwareWritten_ = true;
+        report_.firmware = QStringLiteral("written");
+        Leave(report_.firmware);
+        FilesStep();
+        return;
+    case WorkshopStep::Files:
+        // Whole files: a later attempt takes them as stored.
+        if (uploading_)
+            uploadsFrom_.reset();
+        NextFilesJob();
+        return;
+    case WorkshopStep::Constants:
+        report_.constants = QStringLiteral("written");
+        Leave(report_.constants);
+        CheckStep();
+        return;
+    default:
+        return;
+    }
+}
+
+void WorkshopUnit::AfterRead() {
+    QString error;
+    now_ = ProfileOf(panel_, port_, QDateTime::currentDateTimeUtc(), &error);
+    if (!now_) {
+        Fail(Outcome::Failed, error);
+        return;
+    }
+    // The panel as it came to the bench, kept once: a second attempt finds it changed already.
+    if (backups_ && report_.backup.isEmpty()) {
+        Enter(WorkshopStep::Backup);
+        const std::optional<QString> path = BackupStore().Save(*now_, &error);
+        if (!path) {
+            Leave(QStringLiteral("failed"));
+            Fail(Outcome::Refused, Texts::BackupFailed(error));
+            return;
+        }
+        report_.backup = *path;
+        report_.backupStatus = QStringLiteral("done");
+        report_.service.backups << *path;
+        Leave(report_.backupStatus);
+    }
+    if (!PlanTarget(*now_, &error)) {
+        Fail(Outcome::Refused, error);
+        return;
+    }
+    if (plan_.firmwarePath.isEmpty() || firmwareWritten_) {
+        if (report_.dryRun)
+            DryRunReport();
+        else
+            FilesStep();
+        return;
+    }
+    if (plan_.verifyFirst || report_.dryRun) {
+        Enter(WorkshopStep::Verify);
+        Submit(JobSpec::VerifyImage(plan_.firmware));
+        return;
+    }
+    FirmwareStep();
+}
+
+bool WorkshopUnit::PlanTarget(const PanelProfile& now, QString* error) {
+    removals_.clear();
+    uploads_.clear();
+    uploadNames_.clear();
+    QStringList planNames;
+    for (const WorkshopFile& f : plan_.files)
+        planNames << f.storedName;
+
+    // What a cut-off upload of an earlier attempt left behind it is removed, highest first: its header may
+    // promise data that never arrived.
+    QList<ProfileFile> kept;
+    for (const ProfileFile& f : now.files) {
+        if (uploadsFrom_ && f.number > *uploadsFrom_ && planNames.contains(f.name))
+            continue;
+        kept << f;
+    }
+    for (auto f = now.files.rbegin(); f != now.files.rend(); ++f) {
+        if (!(uploadsFrom_ && f->number > *uploadsFrom_ && planNames.contains(f->name)))
+            continue;
+        FileInfo info;
+        info.Index = std::uint8_t(f->number - 1);
+        info.Name = f->name;
+        info.TypeCode = std::uint16_t(f->type);
+        info.Size = std::uint16_t(f->size);
+        removals_.push_back(JobSpec::Remove(info.Index, info));
+    }
+
+    PanelProfile target = now;
+    target.files.clear();
+    for (const ProfileFile& f : kept)
+        target.files.append(ProfileFile{int(target.files.size() + 1), f.name, f.type, f.size});
+    for (const WorkshopFile& f : plan_.files) {
+        const bool stored = std::any_of(kept.begin(), kept.end(), [&](const ProfileFile& k) {
+            return k.name == f.storedName && k.type == f.type && k.size == f.size;
+        });
+        if (stored)
+            continue;
+        uploads_.push_back({f.path, f.contents, false});
+        uploadNames_ << f.storedName;
+        target.files.append(ProfileFile{int(target.files.size() + 1), f.storedName, f.type, f.size});
+    }
+
+    values_ = now.constants;
+    if (const std::optional<WorkshopConstants>& c = plan_.constants) {
+        if (report_.identifier)
+            values_.Identifier = *report_.identifier;
+        values_.Correction = c->correction.value_or(values_.Correction);
+        values_.TimeZoneOffset = c->tzOffset.value_or(values_.TimeZoneOffset);
+        values_.DaylightSaving = c->daylight.value_or(values_.DaylightSaving);
+        const std::optional<WorkshopPlanFile>* plans[2] = {&c->plan1, &c->plan2};
+        int* indexes[2] = {&values_.Plan1, &values_.Plan2};
+        for (int k = 0; k < 2; ++k) {
+            if (!*plans[k])
+                continue;
+            const WorkshopPlanFile& want = **plans[k];
+            if (std::holds_alternative<std::monostate>(want)) {
+                *indexes[k] = NoPlan;
+            } else if (const int* number = std::get_if<int>(&want)) {
+                if (*number > target.files.size()) {
+                    *error = Texts::WorkshopPlanFileNumberMissing(k + 1, *number, int(target.files.size()));
+                    return false;
+                }
+                *indexes[k] = *number - 1;
+            } else {
+                // The plan's own file of that name first, then a stored name, then a stored base name.
+                const QString& name = std::get<QString>(want);
+                QString stored = name;
+                for (const WorkshopFile& f : plan_.files)
+                    if (f.given == name)
+                        stored = f.storedName;
+                const auto byName = [&](const ProfileFile& f) { return f.name == stored; };
+                const auto byBase = [&](const ProfileFile& f) {
+                    return BaseName(f.name).compare(name, Qt::CaseInsensitive) == 0;
+                };
+                auto it = std::find_if(target.files.begin(), target.files.end(), byName);
+                if (it == target.files.end())
+                    it = std::find_if(target.files.begin(), target.files.end(), byBase);
+                if (it == target.files.end()) {
+                    *error = Texts::WorkshopPlanFileMissing(k + 1, name);
+                    return false;
+                }
+                *indexes[k] = it->number - 1;
+            }
+        }
+    }
+    target.constants = values_;
+    constantsNeeded_ = plan_.constants && !SameConstants(values_, now.constants);
+    target_ = target;
+    return true;
+}
+
+void WorkshopUnit::FirmwareStep() {
+    Enter(WorkshopStep::Firmware);
+    Submit(JobSpec::Flash(plan_.firmware));
+}
+
+void WorkshopUnit::FilesStep() {
+    filesJobs_ = removals_;
+    if (!uploads_.empty()) {
+        // Files behind this count are this run's: a retry after a cut-off upload removes them first.
+        if (!uploadsFrom_)
+            uploadsFrom_ = int(now_->files.size() - removals_.size());
+        filesJobs_.push_back(JobSpec::Upload(uploads_));
+    }
+    if (filesJobs_.empty()) {
+        ConstantsStep();
+        return;
+    }
+    Enter(WorkshopStep::Files);
+    std::reverse(filesJobs_.begin(), filesJobs_.end()); // taken from the back
+    NextFilesJob();
+}
+
+void WorkshopUnit::NextFilesJob() {
+    if (filesJobs_.empty()) {
+        Leave(QStringLiteral("done"));
+        ConstantsStep();
+        return;
+    }
+    JobSpec next = std::move(filesJobs_.back());
+    filesJobs_.pop_back();
+    uploading_ = next.kind == JobKind::Upload;
+    if (next.kind == JobKind::Remove)
+        report_.removed << next.expected->Name;
+    else
+        report_.uploaded = uploadNames_;
+    Submit(std::move(next));
+}
+
+void WorkshopUnit::ConstantsStep() {
+    if (!plan_.constants) {
+        CheckStep();
+        return;
+    }
+    if (!constantsNeeded_) {
+        report_.constants = QStringLiteral("unchanged");
+        CheckStep();
+        return;
+    }
+    Enter(WorkshopStep::Constants);
+    Submit(JobSpec::SaveConstants(values_));
+}
+
+void WorkshopUnit::CheckStep() {
+    // Every job ended with a refresh: the panel as read now is what the run left.
+    Enter(WorkshopStep::Check);
+    QString error;
+    const std::optional<PanelProfile> after =
+        ProfileOf(panel_, port_, QDateTime::currentDateTimeUtc(), &error);
+    if (!after) {
+        Leave(QStringLiteral("failed"));
+        Fail(Outcome::Failed, error);
+        return;
+    }
+    report_.check = DiffProfiles(*after, *target_);
+    if (!report_.check->IsEmpty()) {
+        Leave(QStringLiteral("different"));
+        Fail(Outcome::Different, Texts::WorkshopCheckDiffers());
+        return;
+    }
+    Leave(QStringLiteral("same"));
+    Finish();
+}
+
+void WorkshopUnit::DryRunReport() {
+    report_.uploaded = uploadNames_;
+    if (plan_.constants)
+        report_.constants = constantsNeeded_ ? QStringLiteral("would-write") : QStringLiteral("unchanged");
+    report_.check = DiffProfiles(*now_, *target_);
+    Finish();
+}
+
+void WorkshopUnit::JobFailed(const JobResult& result) {
+    Leave(QStringLiteral("failed"));
+    if (LineFailure(result.end) && report_.attempts == 1) {
+        ++report_.attempts;
+        emit retrying(result.line);
+        BeginAttempt();
+        return;
+    }
+    Fail(OutcomeOf(result.end), result.line);
+}
+
+void WorkshopUnit::Fail(Outcome outcome, const QString& error) {
+    report_.outcome = outcome;
+    report_.error = error;
+    Finish();
+}
+
+void WorkshopUnit::Finish() {
+    if (ended_)
+        return;
+    ended_ = true;
+    // The port is let go at once, but not from inside a report, whose sender would go with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            engine_.reset();
+            emit finished();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,113 @@
+// One panel of a workshop run, on a link engine of its own: read it, keep its backup, write the firmware
+// (unless it already matches), upload the files, write the constants, then read it back and compare it
+// with what was meant. A unit that the line let down is tried once more from the start; one that the panel
+// refused is not.
+#pragma once
+
+#include "cli/outcome.h"
+#include "cli/panel_snapshot.h"
+#include "cli/service_report.h"
+#include "cli/service_tools.h"
+#include "cli/workshop_plan.h"
+#include "engine/engine_thread.h"
+#include "service/panel_profile.h"
+#include "service/profile_diff.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+enum class WorkshopStep { Read, Backup, Verify, Firmware, Files, Constants, Check };
+
+// "read", "backup", ...: the step's name in the JSON events.
+QString WorkshopStepName(WorkshopStep step);
+
+struct WorkshopReport {
+    QString port;
+    int unit = 0; // in the order of --port, from 0
+    std::optional<QString> identifier;
+    bool dryRun = false;
+    Outcome outcome = Outcome::Done;
+    QString error;
+    int attempts = 0;
+    // "done", "off" (automatic backups off), "not-run"; "skipped" in a dry run.
+    QString backupStatus = QStringLiteral("not-run");
+    QString backup; // the backup's path
+    // "none" (no image in the plan), "matched", "written", "would-write", "not-run".
+    QString firmware = QStringLiteral("none");
+    std::optional<int> firmwareMismatch; // the first differing block, when compared
+    QStringList uploaded;                // stored names, uploaded (or to upload in a dry run)
+    QStringList removed;                 // left half-written by a cut-off upload, removed on the retry
+    // "none" (no constants in the plan), "unchanged", "written", "would-write", "not-run".
+    QString constants = QStringLiteral("none");
+    std::optional<ProfileDiff> check; // the panel after against what was meant (a dry run: before)
+    ServiceReport service;
+};
+
+class WorkshopUnit final : public QObject {
+    Q_OBJECT
+public:
+    WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, bool dryRun, PortServiceSetup service);
+    ~WorkshopUnit() override;
+
+    // The engine's reports, for the log; null once the unit has ended.
+    EngineReports* reports() const { return engine_ ? engine_->reports() : nullptr; }
+    const WorkshopReport& report() const { return report_; }
+    bool ended() const { return ended_; }
+
+    void Start();
+
+signals:
+    void stepStarted(WorkshopStep step);
+    // The running step's commands answered and queued, from the engine's queue indicator.
+    void progress(int done, int total);
+    void stepEnded(WorkshopStep step, const QString& status);
+    void retrying(const QString& why);
+    void finished();
+
+private:
+    void BeginAttempt();
+    void Enter(WorkshopStep step);
+    void Leave(const QString& status);
+    void Submit(JobSpec spec);
+    void OnJobEnded(const JobResult& result);
+    void AfterRead();
+    // What the panel should hold when done, and the jobs that take it there; false with the reason when a
+    // plan's file cannot be found.
+    bool PlanTarget(const PanelProfile& now, QString* error);
+    void FirmwareStep();
+    void FilesStep();
+    void NextFilesJob();
+    void ConstantsStep();
+    void CheckStep();
+    void DryRunReport();
+    void JobFailed(const JobResult& result);
+    void Fail(Outcome outcome, const QString& error);
+    void Finish();
+
+    QString port_;
+    const WorkshopPlan& plan_;
+    bool backups_;
+    std::unique_ptr<EngineThread> engine_;
+    PanelSnapshot panel_;
+    WorkshopReport report_;
+    std::optional<WorkshopStep> step_;
+    int queueMaximum_ = 0;
+    bool ended_ = false;
+
+    // Planned from the attempt's first reading.
+    std::optional<PanelProfile> now_;
+    std::optional<PanelProfile> target_;
+    std::vector<JobSpec> removals_;
+    std::vector<UploadFile> uploads_;
+    QStringList uploadNames_;
+    bool constantsNeeded_ = false;
+    ConstantsValues values_;
+    std::vector<JobSpec> filesJobs_;
+    bool uploading_ = false; // the running files job is the upload
+    // Kept across attempts.
+    bool firmwareWritten_ = false;
+    std::optional<int> uploadsFrom_; // the store's count when the first upload began: files behind it are new
+};
