@@ -7,6 +7,7 @@
 #include "link/frame.h"
 #include "link/message_types.h"
 #include "port/comm32.h"
+#include "service/backup_setting.h"
 #include "ui/com_cfg.h"
 #include "ui/ostrand.h"
 #include "ui/ostrand_application.h"
@@ -246,6 +247,8 @@ int main(int argc, char** argv) {
     qunsetenv("QT_QPA_PLATFORMTHEME");
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    // The jobs are measured alone: the backup's reading in front of a firmware write is a refresh of its own.
+    SetAutomaticBackupsEnabled(false);
     const QString simProgram = FindSim(argv[0]);
     std::unique_ptr<ProcessorsAwake> awake;
     for (int i = 1; i < argc; ++i)

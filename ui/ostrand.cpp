@@ -1,6 +1,8 @@
 // The main window: its components, the message log, the queue indicator, start-up and the exit question.
 #include "ui/ostrand.h"
 
+#include "engine/backup_writer.h"
+#include "service/backup_setting.h"
 #include "trace/traffic_trace.h"
 #include "ui/com_cfg.h"
 #include "ui/icons/toolbar_pictures.h"
@@ -153,6 +155,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // Service tools: OSTRAND_TRACE=FILE records the line's traffic there, before any port is opened.
     if (TrafficTap* trace = TrafficTrace::FromEnvironment().release())
         engine.Call([trace](LinkEngine& e) { e.SetTrafficTap(std::unique_ptr<TrafficTap>(trace)); });
+    CreateServiceTools();
 
     AddLog(QStringLiteral("Запуск программы"));
 }
@@ -468,6 +471,7 @@ void TForm1::OpenLink() {
 }
 
 void TForm1::SubmitJob(JobSpec spec) {
+    AskAutomaticBackup(spec, AutomaticBackupsEnabled());
     // The name is read here, for each job: the dialog's text is the one run-time copy of it.
     Post([name = SettingsDialog().ComboBox1->currentText(), spec = std::move(spec)](LinkSession& s) mutable {
         s.Submit(std::move(spec), name);

@@ -25,6 +25,7 @@ class QProgressBar;
 class QStatusBar;
 class QTableWidget;
 class QToolButton;
+class PanelCopies;
 class TComCFGForm;
 class TvzIntEdit;
 
@@ -157,6 +158,20 @@ public:
     void ToolButton6Click();
     void QueueFileUpload(const QString& FileName);
 
+    // Service tools (form1/backups.cpp): copies of the panel, the automatic backups' switch, the line.
+    QAction* N10 = nullptr; // "Сохранить копию пульта…"
+    QAction* N11 = nullptr; // "Сравнить с копией…"
+    QAction* N12 = nullptr; // "Резервная копия перед записью" (Настройка)
+    QLabel* LineLabel = nullptr; // the last job's line quality, at the right of the status bar
+    PanelCopies* Copies = nullptr;
+    void N10Click();
+    void N11Click();
+    void N12Click();
+    void ShowLineQuality(const JobResult& result);
+    // The port named in the settings dialog; SubmitJob, waiting for the job's id.
+    QString PortName();
+    std::uint64_t SubmitJobNow(JobSpec spec);
+
     // A Yes/No box (question or warning); true only for Yes.
     bool AskYesNo(QMessageBox::Icon icon, const QString& text);
     void ToolButton8Click();
@@ -176,6 +191,7 @@ private:
     void CreateConstantsPanel(QWidget* client);
     void CreateLog(QWidget* client);
     void CreateFileTable(QWidget* client);
+    void CreateServiceTools();
     // Runs a handler started by the user or a timer; an error it raises ends it and shows the error box.
     void Run(const std::function<void()>& handler);
     TComCFGForm& SettingsDialog();

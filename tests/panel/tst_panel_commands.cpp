@@ -1,6 +1,7 @@
 // The window's file-store, firmware and constants operations with no modem attached: what they queue in the
 // engine, show and log, how they refuse bad input, and what the engine's reports of a refresh put in the
 // table, the plan choosers and the constants panel.
+#include "service/backup_setting.h"
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/wire.h"
@@ -58,7 +59,11 @@ struct Panel {
     Window w;
     engine_access::ScriptedModem modem{w->engine};
 
-    Panel() { w.PortName()->setEditText(pty.SlavePath()); }
+    Panel() {
+        w.PortName()->setEditText(pty.SlavePath());
+        // The queues read here are the jobs' own; the backup's reading in front of them has tests of its own.
+        SetAutomaticBackupsEnabled(false);
+    }
     void LinkUp() {
         w->OpenLink();
         w->CatchUp();

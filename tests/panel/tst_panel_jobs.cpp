@@ -29,11 +29,16 @@ struct Bench {
     SimProcess sim;
     Window w;
     engine_access::JobWatch watch{w->engine};
-    explicit Bench(QStringList simArgs = {}) : sim(std::move(simArgs)) {}
+    // `backups` false: the jobs run without the backup's reading in front of them, as tests that count
+    // their commands expect.
+    explicit Bench(QStringList simArgs = {}, bool backups = true)
+        : sim(std::move(simArgs)), backups(backups) {}
+    bool backups;
     bool start() {
         if (!sim.start())
             return false;
-        WriteSettings("[General]\nComPort=" + sim.slavePath().toUtf8() + "\n");
+        WriteSettings("[General]\nComPort=" + sim.slavePath().toUtf8() + "\n" +
+                      (backups ? "" : "AutomaticBackups=false\n"));
         w->FormShow();
         return true;
     }
@@ -202,7 +207,7 @@ private slots:
 
     // The largest image: the modem's program memory then equals it, and the bar drained from full to empty.
     void flashLargestImage() {
-        Bench b({"--empty"});
+        Bench b({"--empty"}, false);
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         QVERIFY(b.waitJobs(1));
         QTemporaryDir dir;
@@ -228,7 +233,7 @@ private slots:
 
     // A failed verification stops the job: the error, the queue cleared, and nothing more goes out.
     void failedVerification() {
-        Bench b({"--empty", "--verify-fail", "64", "--trace"});
+        Bench b({"--empty", "--verify-fail", "64", "--trace"}, false);
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         QVERIFY(b.waitJobs(1));
         QTemporaryDir dir;

@@ -41,10 +41,11 @@ void TstUnpluggedAdapter::hangUpMidFirmware() {
     Window w;
     engine_access::JobWatch watch(w->engine);
     engine_access::SetWatchdogInterval(w->engine, WatchdogMs);
-    // 3 commands of the first refresh, then 47 firmware blocks, and the line goes down.
+    // 3 commands of the first refresh, then 47 firmware blocks (no backup's reading before them), and the
+    // line goes down.
     SimProcess first({"--empty", "--hangup-after", "50"});
     QVERIFY2(first.start(), qPrintable(first.error()));
-    WriteSettings("[General]\nComPort=" + first.slavePath().toUtf8() + "\n");
+    WriteSettings("[General]\nComPort=" + first.slavePath().toUtf8() + "\nAutomaticBackups=false\n");
     w->FormShow();
     QVERIFY(watch.WaitForDone(1, JobTimeoutMs));
 

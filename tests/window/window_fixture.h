@@ -34,6 +34,7 @@ public:
     WindowTestEnvironment() {
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
         qputenv("XDG_CONFIG_DIRS", system_.path().toUtf8());
+        qputenv("XDG_DATA_HOME", data_.path().toUtf8()); // automatic backups
         SetComDeviceFolder(com_.path());
         ComFolderPath() = com_.path();
     }
@@ -50,6 +51,7 @@ public:
 private:
     QTemporaryDir config_;
     QTemporaryDir system_;
+    QTemporaryDir data_;
     QTemporaryDir com_;
 };
 

@@ -1,0 +1,77 @@
+// The window's service tools: copies of the panel saved and compared (Файл), automatic backups before the
+// jobs that change the panel and their switch (Настройка), and the line's quality at the right of the
+// status bar.
+#include "engine/backup_writer.h"
+#include "service/backup_setting.h"
+#include "service/backup_store.h"
+#include "service/line_quality.h"
+#include "texts/user_texts.h"
+#include "ui/com_cfg.h"
+#include "ui/ostrand.h"
+#include "ui/panel_copies.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+
+void TForm1::CreateServiceTools() {
+    Copies = new PanelCopies(*this);
+    N10 = N1->addAction(Texts::SaveCopyMenu());
+    N11 = N1->addAction(Texts::CompareCopyMenu());
+    N12 = N4->addAction(Texts::AutoBackupMenu());
+    N12->setCheckable(true);
+    N12->setChecked(AutomaticBackupsEnabled());
+    // The store may change behind the window's back (another window, the command line, a hand edit).
+    connect(N4, &QMenu::aboutToShow, this, [this] { N12->setChecked(AutomaticBackupsEnabled()); });
+    connect(N10, &QAction::triggered, this, [this] { Run([this] { N10Click(); }); });
+    connect(N11, &QAction::triggered, this, [this] { Run([this] { N11Click(); }); });
+    connect(N12, &QAction::triggered, this, [this] { Run([this] { N12Click(); }); });
+
+    LineLabel = new QLabel(StatusBar1);
+    StatusBar1->addPermanentWidget(LineLabel);
+    connect(engine.reports(), &EngineReports::jobEnded, this, &TForm1::ShowLineQuality);
+
+    InstallBackupWriter(engine, BackupStore::DefaultRoot(), this,
+                        [this](const QString& path) { AddLog(Texts::BackupWritten(path)); });
+}
+
+QString TForm1::PortName() {
+    return SettingsDialog().ComboBox1->currentText();
+}
+
+std::uint64_t TForm1::SubmitJobNow(JobSpec spec) {
+    AskAutomaticBackup(spec, AutomaticBackupsEnabled());
+    return engine.Call(
+        [name = PortName(), &spec](LinkEngine& e) { return e.session().Submit(std::move(spec), name); });
+}
+
+void TForm1::N10Click() {
+    QFileDialog* dialog = Copies->SaveDialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return;
+    Copies->Save(dialog->selectedFiles().constFirst());
+}
+
+void TForm1::N11Click() {
+    QFileDialog* dialog = Copies->OpenDialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return;
+    Copies->Compare(dialog->selectedFiles().constFirst());
+}
+
+void TForm1::N12Click() {
+    SetAutomaticBackupsEnabled(N12->isChecked());
+}
+
+void TForm1::ShowLineQuality(const JobResult& result) {
+    // A job that never ran moved nothing on the line.
+    if (result.end == JobEnd::Cancelled)
+        return;
+    const LineQuality quality{result.stats.traffic, result.stats.elapsedMs};
+    LineLabel->setText(LineQualityField(quality));
+    LineLabel->setToolTip(LineQualitySummary(quality));
+    LineLabel->setStyleSheet(quality.Poor() ? QStringLiteral("QLabel { color: #c00000; font-weight: bold; }")
+                                            : QString());
+}

@@ -1,0 +1,55 @@
+// The window's copies of the panel: saving one where the user chooses, comparing the panel with one, and
+// writing a copy's constants back. Each first reads the panel (a refresh job) and acts when that job ends.
+#pragma once
+
+#include "engine/job.h"
+#include "service/panel_profile.h"
+#include "ui/profile_diff_dialog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QFileDialog;
+class TForm1;
+
+class PanelCopies final : public QObject {
+    Q_OBJECT
+public:
+    explicit PanelCopies(TForm1& form);
+
+    // The file dialogs, made on first use and kept with the window.
+    QFileDialog* SaveDialog();
+    QFileDialog* OpenDialog();
+    // The comparison's dialog while it is open.
+    ProfileDiffDialog* DiffDialog() const { return diffDialog_; }
+
+    // Reads the panel, then writes its profile to `path`.
+    void Save(const QString& path);
+    // Reads the copy at `path` (a damaged one is said in the log), then the panel, then shows the
+    // differences.
+    void Compare(const QString& path);
+    // Reads the panel again, then writes the compared copy's constants with the plans pointed at the files
+    // of the same names; a plan's file that is not in the panel refuses it.
+    void Restore();
+
+private:
+    enum class Action { Save, Compare, Restore };
+    void Read(Action action);
+    void OnJobEnded(const JobResult& result);
+    void Refuse(const QString& text);
+
+    TForm1& form_;
+    PanelReading reading_; // the latest refresh, as the engine reported it
+    std::optional<std::uint64_t> readingId_;
+    Action action_ = Action::Save;
+    QString path_; // where to save, or the compared copy
+    QString port_; // where the reading comes from
+    std::optional<PanelProfile> copy_;
+    QPointer<ProfileDiffDialog> diffDialog_;
+    QFileDialog* saveDialog_ = nullptr;
+    QFileDialog* openDialog_ = nullptr;
+};
