@@ -51,6 +51,8 @@ public:
             f.write("[General]\nComPort=" + name.toUtf8() + "\n");
     }
 
+    // The settings store the window and the command line share.
+    QString settingsFile() const { return config_.filePath("Velmora/Ostrand.conf"); }
     // Where this program's automatic backups go (the backups folder under the data folder).
     QString backupRoot() const { return data_.filePath("ostrand/backups"); }
 

@@ -1,0 +1,139 @@
+// The workshop plan read and checked on its own: identifiers numbered per unit, files read from the plan's
+// folder with the names and sizes the panel will list, and every mistake refused before a port opens.
+#include "cli/cli_arguments.h"
+#include "cli/panel_command.h"
+#include "cli/workshop_plan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
+}
+
+} // namespace
+
+class TstWorkshopPlan : public QObject {
+    Q_OBJECT
+private slots:
+    void expandIdentifier_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected"); // empty: refused
+        QTest::newRow("three digits") << "ПУЛЬТ-{n:03}" << 7 << "ПУЛЬТ-007";
+        QTest::newRow("wider than the width") << "П{n:03}" << 1234 << "П1234";
+        QTest::newRow("plain") << "{n}" << 12 << "12";
+        QTest::newRow("twice") << "{n:02}-{n}" << 5 << "05-5";
+        QTest::newRow("braces") << "A{{n}}" << 3 << "A{n}";
+        QTest::newRow("no field") << "ПУЛЬТ" << 3 << "ПУЛЬТ";
+        QTest::newRow("another name") << "{m}" << 1 << "";
+        QTest::newRow("unclosed") << "A{n" << 1 << "";
+        QTest::newRow("a lone brace") << "A}" << 1 << "";
+        QTest::newRow("width without zero") << "{n:3}" << 1 << "";
+    }
+    void expandIdentifier() {
+        QFETCH(QString, pattern);
+        QFETCH(int, n);
+        QFETCH(QString, expected);
+        if (expected.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(UsageError, ExpandIdentifier(pattern, n));
+            return;
+        }
+        QCOMPARE(ExpandIdentifier(pattern, n), expected);
+    }
+
+    // Paths from the plan's folder, the stored name and size as the upload will make them, and the units'
+    // identifiers from a pattern or a list.
+    void readsThePlan() {
+        QTemporaryDir dir;
+        Write(dir, "fw/main.mts", QByteArray(100, 'f'));
+        const QString zima = Write(dir, "plans/ZIMA.YP1", QByteArray(200, 'z'));
+        const QString path = Write(dir, "plan.json", R"({
+            "format": "ostrand-workshop-plan", "version": 1,
+            "firmware": "fw/main.mts", "verify_first": true, "files": ["plans/ZIMA.YP1"],
+            "constants": {"identifier": "К-{n:02}", "first": 9, "tz_offset": -60, "plan1": "ZIMA.YP1",
+                          "plan2": 2}
+        })");
+        const WorkshopPlan plan = LoadWorkshopPlan(path, 3);
+        QCOMPARE(plan.firmwarePath, dir.filePath("fw/main.mts"));
+        QCOMPARE(plan.firmware, QByteArray(100, 'f'));
+        QVERIFY(plan.verifyFirst);
+        QCOMPARE(plan.files.size(), std::size_t(1));
+        const WorkshopFile& f = plan.files.front();
+        QCOMPARE(f.path, zima);
+        QCOMPARE(f.given, "plans/ZIMA.YP1");
+        const QString stored = zima.size() % 2 ? zima : zima + ' '; // the name's length is made odd
+        QCOMPARE(f.storedName, stored);
+        QCOMPARE(f.type, 2);
+        QCOMPARE(f.size, 200 + int(stored.size()) + 7);
+        QCOMPARE(plan.IdentifierFor(0), "К-09");
+        QCOMPARE(plan.IdentifierFor(2), "К-11");
+        QCOMPARE(plan.constants->tzOffset, -60);
+        QCOMPARE(plan.constants->correction, std::nullopt);
+        QCOMPARE(std::get<QString>(*plan.constants->plan1), "ZIMA.YP1");
+        QCOMPARE(std::get<int>(*plan.constants->plan2), 2);
+
+        const QString list =
+            Write(dir, "list.json", R"({"constants": {"identifier": ["A", "B"], "plan1": null}})");
+        const WorkshopPlan listed = LoadWorkshopPlan(list, 2);
+        QCOMPARE(listed.IdentifierFor(1), "B");
+        QVERIFY(std::holds_alternative<std::monostate>(*listed.constants->plan1));
+        QVERIFY(listed.firmwarePath.isEmpty());
+        QCOMPARE(LoadWorkshopPlan(Write(dir, "empty.json", "{}"), 1).IdentifierFor(0), std::nullopt);
+    }
+
+    void refusesMistakes_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not JSON") << QByteArray("{") << "не план мастерской";
+        QTest::newRow("another format") << QByteArray(R"({"format": "ostrand-panel-profile"})") << "«format»";
+        QTest::newRow("a later version") << QByteArray(R"({"version": 2})") << "«version»";
+        QTest::newRow("unknown key") << QByteArray(R"({"files": [], "plan": 1})")
+                                     << "неизвестное поле «plan»";
+        QTest::newRow("unknown constant")
+            << QByteArray(R"({"constants": {"tz": 1}})") << "неизвестное поле «constants.tz»";
+        QTest::newRow("files not a list") << QByteArray(R"({"files": "a.YP1"})") << "«files»";
+        QTest::newRow("missing file")
+            << QByteArray(R"({"files": ["none.YP1"]})") << "Не удается открыть файл";
+        QTest::newRow("plan number 0") << QByteArray(R"({"constants": {"plan1": 0}})") << "«constants.plan1»";
+        QTest::newRow("daylight 2") << QByteArray(R"({"constants": {"daylight": 2}})")
+                                    << "«constants.daylight»";
+        QTest::newRow("identifier a number")
+            << QByteArray(R"({"constants": {"identifier": 5}})") << "«constants.identifier»";
+        QTest::newRow("identifier outside Windows-1251")
+            << QByteArray(R"({"constants": {"identifier": "路口-{n}"}})") << "символ «路»";
+        QTest::newRow("verify_first not a flag") << QByteArray(R"({"verify_first": 1})") << "«verify_first»";
+    }
+    void refusesMistakes() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        try {
+            LoadWorkshopPlan(Write(dir, "plan.json", json), 1);
+            QFAIL("the plan was taken");
+        } catch (const UsageError& e) {
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        }
+    }
+
+    // What no panel could take is refused as the flash and upload commands refuse it.
+    void refusesWhatNoPanelTakes() {
+        QTemporaryDir dir;
+        Write(dir, "big.mts", QByteArray(65536, 'x'));
+        QVERIFY_THROWS_EXCEPTION(RefusedFile,
+                                 LoadWorkshopPlan(Write(dir, "a.json", R"({"firmware": "big.mts"})"), 1));
+        Write(dir, "big.YP1", QByteArray(70000, 'x'));
+        QVERIFY_THROWS_EXCEPTION(RefusedFile,
+                                 LoadWorkshopPlan(Write(dir, "b.json", R"({"files": ["big.YP1"]})"), 1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWorkshopPlan)
+#include "tst_workshop_plan.moc"

@@ -1,0 +1,199 @@
+// The window's service tools against the simulated modem: the backup kept before a flash and its switch, a
+// copy of the panel saved, compared and restored, the line's quality at the right of the status bar, and
+// the trace that OSTRAND_TRACE names.
+#include "service/backup_setting.h"
+#include "service/profile_file.h"
+#include "support/engine_access.h"
+#include "support/modal.h"
+#include "support/sim_process.h"
+#include "trace/trace_format.h"
+#include "ui/panel_copies.h"
+#include "ui/vzEdit.h"
+#include "window/window_fixture.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int JobTimeoutMs = 60000;
+
+// A window whose stored port is the modem's pseudo-terminal, started as the program starts it.
+struct Bench {
+    SimProcess sim;
+    Window w;
+    engine_access::JobWatch watch{w->engine};
+    explicit Bench(QStringList simArgs = {}) : sim(std::move(simArgs)) {}
+    bool start() {
+        if (!sim.start())
+            return false;
+        WriteSettings("[General]\nComPort=" + sim.slavePath().toUtf8() + "\n");
+        w->FormShow();
+        return watch.WaitForEnds(1, JobTimeoutMs);
+    }
+    // Waits for `count` ends in all and shows what the engine reported.
+    bool waitEnds(int count) {
+        const bool ended = watch.WaitForEnds(count, JobTimeoutMs);
+        w->CatchUp();
+        return ended;
+    }
+};
+
+QStringList Backups() {
+    QStringList files;
+    for (QDirIterator it(qEnvironmentVariable("XDG_DATA_HOME") + "/ostrand/backups", QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        files << it.next();
+    return files;
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
+}
+
+} // namespace
+
+class TstServiceWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        RemoveSettings();
+        for (const QString& f : Backups())
+            QFile::remove(f);
+    }
+
+    // The panel is kept before the firmware goes out; switched off in the settings menu, it is not.
+    void backupBeforeFlashAndItsSwitch() {
+        Bench b;
+        QVERIFY2(b.start(), qPrintable(b.sim.error()));
+        QVERIFY(b.w->N12->isChecked());
+        QTemporaryDir dir;
+        const QString image = WriteFile(dir, "main.mts", QByteArray(640, 'f'));
+        auto answered =
+            modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(image); });
+        b.w->N2->trigger();
+        QVERIFY(answered->answered);
+        QVERIFY(b.waitEnds(2));
+        QCOMPARE(b.watch.ends().last(), JobEnd::Done);
+        const QStringList backups = Backups();
+        QCOMPARE(backups.size(), 1);
+        const QStringList log = b.w.Log();
+        const qsizetype kept = log.indexOf("Резервная копия пульта записана: " + backups.first());
+        QVERIFY2(kept > 0 && kept < log.indexOf("Идет прошивка основной программы..."),
+                 qPrintable(log.join('\n')));
+        QString error;
+        const std::optional<PanelProfile> profile = ReadProfileFile(backups.first(), &error);
+        QVERIFY2(profile, qPrintable(error));
+        QCOMPARE(profile->identifier(), "ПУЛЬТ-7");
+        QCOMPARE(profile->files.size(), 4);
+
+        b.w->N12->trigger();
+        QVERIFY(!AutomaticBackupsEnabled());
+        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
+        b.w->N8->trigger();
+        QVERIFY(yes->answered);
+        QVERIFY(b.waitEnds(3));
+        QCOMPARE(b.watch.ends().last(), JobEnd::Done);
+        QCOMPARE(Backups(), backups);
+        QCOMPARE(b.w.Log().count(QStringLiteral("Чтение пульта для резервной копии...")), 1);
+    }
+
+    // A copy saved, the panel changed, the comparison names the change, and its button writes the copy's
+    // constants back.
+    void copySavedComparedRestored() {
+        Bench b;
+        QVERIFY2(b.start(), qPrintable(b.sim.error()));
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("copy.json");
+        auto saving = modal::ChooseFile(copy);
+        b.w->N10->trigger();
+        QVERIFY(saving->answered);
+        QVERIFY(b.waitEnds(2));
+        QVERIFY2(b.w.Log().contains("Копия пульта сохранена: " + copy), qPrintable(b.w.Log().join('\n')));
+        QString error;
+        const std::optional<PanelProfile> saved = ReadProfileFile(copy, &error);
+        QVERIFY2(saved, qPrintable(error));
+        const int offset = saved->constants.TimeZoneOffset;
+        QVERIFY(offset != 240);
+
+        b.w->vzIntEdit1->SetValue(240);
+        b.w->N9->trigger();
+        QVERIFY(b.waitEnds(3));
+        QCOMPARE(b.watch.ends().last(), JobEnd::Done);
+
+        auto comparing = modal::ChooseFile(copy);
+        b.w->N11->trigger();
+        QVERIFY(comparing->answered);
+        QVERIFY(b.waitEnds(4));
+        QTRY_VERIFY(b.w->Copies->DiffDialog());
+        const QString lines = b.w->Copies->DiffDialog()->Lines->toPlainText();
+        QCOMPARE(lines, QStringLiteral("Отличия пульта от профиля:\n"
+                                       "  смещение часового пояса: в пульте 240 минут, в профиле %1 минут;")
+                            .arg(offset));
+        b.w->Copies->DiffDialog()->RestoreButton->click();
+        // A fresh reading, then the constants' job with its backup first.
+        QVERIFY(b.waitEnds(6));
+        QCOMPARE(b.watch.ends().mid(4), (QList<JobEnd>{JobEnd::Done, JobEnd::Done}));
+        QCOMPARE(b.watch.results().last().kind, JobKind::SaveConstants);
+        QCOMPARE(b.w->vzIntEdit1->Value(), offset);
+        QCOMPARE(b.sim.stop(), 0);
+        const QByteArray constants = SimState::Constants(b.sim.state());
+        QCOMPARE(std::int16_t(std::uint8_t(constants[22]) | std::uint8_t(constants[23]) << 8), offset);
+    }
+
+    // The field at the right of the status bar shows each job's line, red on a damaged one, and a refusal
+    // in the status bar leaves it where it is.
+    void lineQualityField_data() {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<bool>("poor");
+        QTest::newRow("clean line") << QStringList{"--files", "30"} << false;
+        QTest::newRow("damaged line")
+            << QStringList{"--files", "30", "--seed", "3", "--corrupt", "0.3"} << true;
+    }
+    void lineQualityField() {
+        QFETCH(QStringList, simArgs);
+        QFETCH(bool, poor);
+        Bench b(simArgs);
+        QVERIFY2(b.start(), qPrintable(b.sim.error()));
+        QCOMPARE(b.watch.ends().last(), JobEnd::Done);
+        const LineCounters& traffic = b.watch.results().last().stats.traffic;
+        QLabel* field = b.w->LineLabel;
+        QVERIFY(field->text().startsWith(QStringLiteral("Линия: ")));
+        QVERIFY(field->text().contains(QStringLiteral("повторов %1").arg(traffic.resends)));
+        QVERIFY(field->toolTip().contains(QStringLiteral("передано %1 байт").arg(traffic.bytesSent)));
+        QCOMPARE(field->styleSheet().contains("#c00000"), poor);
+        b.w->StatusBar1->showMessage(QStringLiteral("Файл слишком большой"));
+        QCOMPARE(b.w->StatusBar1->currentMessage(), QStringLiteral("Файл слишком большой"));
+        QVERIFY(!field->isHidden());
+        QCOMPARE(field->parentWidget(), b.w->StatusBar1);
+    }
+
+    // OSTRAND_TRACE=FILE: the window's line is recorded there from its first open.
+    void traceFromTheEnvironment() {
+        QTemporaryDir dir;
+        const QString trace = dir.filePath("window.trace");
+        qputenv("OSTRAND_TRACE", trace.toUtf8());
+        Bench b;
+        qunsetenv("OSTRAND_TRACE");
+        QVERIFY2(b.start(), qPrintable(b.sim.error()));
+        QString error;
+        const auto records = ReadTraceFile(trace, &error);
+        QVERIFY2(records, qPrintable(error));
+        QVERIFY(records->size() > 2);
+        QCOMPARE(records->first().kind, TraceRecord::Kind::Open);
+        QCOMPARE(records->first().device, QFileInfo(b.sim.slavePath()).canonicalFilePath());
+        QVERIFY(std::any_of(records->begin(), records->end(), [](const TraceRecord& r) {
+            return r.direction == TraceDirection::HostToModem && FrameLabel(r.bytes) == "GetFileCount";
+        }));
+    }
+};
+
+int main(int argc, char** argv) {
+    return RunWindowTest<TstServiceWindow>(argc, argv);
+}
+#include "tst_service_window.moc"
