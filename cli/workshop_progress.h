@@ -17,6 +17,7 @@ public:
     WorkshopProgress(const WorkshopProgress&) = delete;
     WorkshopProgress& operator=(const WorkshopProgress&) = delete;
 
+    bool enabled() const { return enabled_; }
     void Set(int line, const QString& text);
     // Draws the lines again unless the last drawing is younger than RedrawMs (or `force`).
     void Redraw(qint64 nowMs, bool force = false);

@@ -194,6 +194,8 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
             JsonLine(o);
         };
         const auto draw = [&progress, &clock, u, i, state](bool force) {
+            if (!progress.enabled())
+                return;
             progress.Set(i, ProgressText(u->report(), Texts::WorkshopStepCaption(state->step), state->done,
                                          state->total));
             progress.Redraw(clock.elapsed(), force);

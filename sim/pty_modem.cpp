@@ -42,13 +42,14 @@ Nanos Now() {
     return Nanos(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-void WaitUntil(Nanos deadline) {
+// `spin` false: sleeps to the deadline, however late the wake-up.
+void WaitUntil(Nanos deadline, bool spin = true) {
     for (;;) {
         const Nanos left = deadline - Now();
         if (left <= 0)
             return;
-        if (left > SpinBelow) {
-            const Nanos wake = deadline - SpinBelow;
+        if (left > SpinBelow || !spin) {
+            const Nanos wake = spin ? deadline - SpinBelow : deadline;
             const timespec t{time_t(wake / 1'000'000'000), long(wake % 1'000'000'000)};
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
         }
@@ -169,7 +170,7 @@ bool PtyModem::ReadHost() {
         // The host's bytes reach a real modem only as fast as the line carries them; the pty hands
         // them over at once.
         inLineFree_ = std::max(inLineFree_, arrived) + Nanos(n) * byteTime_;
-        WaitUntil(inLineFree_);
+        WaitUntil(inLineFree_, !o_.paceSleep);
         stats_.paceLateNanos += Now() - inLineFree_;
     }
     for (const HostFrame& f : protocol_.Receive({buf, std::size_t(n)})) {
@@ -280,6 +281,22 @@ void PtyModem::WriteOut(const QByteArray& bytes) {
     const qsizetype n = bytes.size();
     if (byteTime_ == 0 && !o_.dribble) {
         Write(data, n);
+        return;
+    }
+    if (o_.paceSleep && !o_.dribble) {
+        // Whatever bytes the line has finished carrying by the wake-up leave together.
+        const Nanos start = Now();
+        qsizetype sent = 0;
+        while (sent < n) {
+            WaitUntil(start + Nanos(sent + 1) * byteTime_, false);
+            const Nanos now = Now();
+            qsizetype due = sent + 1;
+            while (due < n && start + Nanos(due + 1) * byteTime_ <= now)
+                ++due;
+            Write(data + sent, due - sent);
+            sent = due;
+        }
+        stats_.paceLateNanos += Now() - (start + Nanos(n) * byteTime_);
         return;
     }
     // Each byte leaves when the line would have finished carrying it.

@@ -51,6 +51,9 @@ QString SimUsage() {
         "  --files N            start with N generated year plans (0..255) instead of the demo files\n"
         "  --hangup-after N     close the line after N commands and exit\n"
         "  --pace BAUD          each byte, both ways, takes its time on an 8O1 line of BAUD\n"
+        "  --pace-sleep         with --pace: sleep instead of spinning the last microseconds of each wait;\n"
+        "                       bytes leave in small bursts at the same rate, and a processor is not kept\n"
+        "                       busy per modem (several modems on a machine with few processors)\n"
         "  --trace              one line per frame on stderr\n"
         "  --replay FILE        play back the modem side of a traffic trace recorded by the configurator:\n"
         "                       each recorded chunk goes out once the host has sent the frames before it,\n"
@@ -119,6 +122,7 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
                                          {"--dribble", &o.dribble},
                                          {"--trace", &o.trace},
                                          {"--replay-fast", &o.replayFast},
+                                         {"--pace-sleep", &o.paceSleep},
                                          {"--help", &o.help}};
 
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -148,6 +152,10 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
             *error = QStringLiteral("bad value for %1: %2").arg(name, *value);
             return std::nullopt;
         }
+    }
+    if (o.paceSleep && o.paceBaud == 0) {
+        *error = QStringLiteral("--pace-sleep needs --pace");
+        return std::nullopt;
     }
     if (o.replayFast && o.replay.isEmpty()) {
         *error = QStringLiteral("--replay-fast needs --replay");

@@ -28,6 +28,7 @@ struct SimOptions {
     bool verifyConstantsFail = false;
     std::optional<int> files; // a store of this many generated year plans instead of the demo
     int paceBaud = 0;         // 0: bytes leave at once
+    bool paceSleep = false;   // pace by sleeping only: bytes leave in small bursts, the rate stays exact
     bool trace = false;
     QString replay;          // a traffic trace whose modem side is played back instead of a panel
     bool replayFast = false; // replay steps go as soon as the host is there, without their recorded gaps
