@@ -22,10 +22,22 @@ void JsonLine(const QJsonObject& object) {
     WriteStdout(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
 }
 
+// A stored name as the user typed it: the blank that makes its length odd is the store's, not the user's.
+QString Shown(const QString& stored) {
+    return stored.endsWith(QLatin1Char(' ')) ? stored.chopped(1) : stored;
+}
+
+QStringList Shown(QStringList stored) {
+    for (QString& name : stored)
+        name = Shown(name);
+    return stored;
+}
+
 QString PlanText(const ProfilePlan& plan) {
     if (!plan.number)
         return Texts::DiffPlanNone();
-    return plan.name ? Texts::DiffPlanFile(*plan.number, *plan.name) : Texts::DiffPlanNotStored(*plan.number);
+    return plan.name ? Texts::DiffPlanFile(*plan.number, Shown(*plan.name))
+                     : Texts::DiffPlanNotStored(*plan.number);
 }
 
 QString DaylightName(const QJsonValue& value) {
@@ -71,6 +83,8 @@ QString FirmwareText(const WorkshopReport& r) {
         return Texts::WorkshopFirmwareMatched();
     if (r.firmware == QLatin1String("would-write"))
         return Texts::WorkshopFirmwareWouldWrite(r.firmwareMismatch.value_or(0));
+    if (r.firmware == QLatin1String("failed"))
+        return Texts::WorkshopFirmwareFailed();
     if (r.firmware == QLatin1String("not-run"))
         return Texts::WorkshopFirmwareNotWritten();
     return {};
@@ -83,6 +97,8 @@ QString ConstantsText(const WorkshopReport& r) {
         return Texts::WorkshopConstantsUnchanged();
     if (r.constants == QLatin1String("would-write"))
         return Texts::WorkshopConstantsWouldWrite();
+    if (r.constants == QLatin1String("failed"))
+        return Texts::WorkshopConstantsFailed();
     if (r.constants == QLatin1String("not-run"))
         return Texts::WorkshopConstantsNotWritten();
     return {};
@@ -94,7 +110,8 @@ QString ReportText(const WorkshopReport& r) {
     if (r.dryRun)
         parts << Texts::WorkshopDryRun();
     else
-        parts << (r.outcome == Outcome::Done ? Texts::WorkshopUnitDone() : Texts::WorkshopUnitFailed());
+        parts << (r.outcome == Outcome::Done ? Texts::WorkshopUnitDone()
+                                             : Texts::WorkshopUnitFailedBecause(r.error));
     if (r.attempts > 1)
         parts << Texts::WorkshopAttempts(r.attempts);
     if (!r.backup.isEmpty())
@@ -102,10 +119,10 @@ QString ReportText(const WorkshopReport& r) {
     if (const QString f = FirmwareText(r); !f.isEmpty())
         parts << f;
     if (!r.removed.isEmpty())
-        parts << Texts::WorkshopFilesRemoved(r.removed);
+        parts << Texts::WorkshopFilesRemoved(Shown(r.removed));
     if (!r.uploaded.isEmpty())
-        parts << (r.dryRun ? Texts::WorkshopFilesWouldUpload(r.uploaded)
-                           : Texts::WorkshopFilesUploaded(r.uploaded));
+        parts << (r.dryRun ? Texts::WorkshopFilesWouldUpload(Shown(r.uploaded))
+                           : Texts::WorkshopFilesUploaded(Shown(r.uploaded)));
     if (const QString c = ConstantsText(r); !c.isEmpty())
         parts << c;
     if (!r.dryRun && r.check)
@@ -149,11 +166,11 @@ QStringList ChangeLines(const ProfileDiff& diff) {
         lines << Texts::ChangePlan(p.plan, PlanText(p.panel), PlanText(p.profile));
     for (const FileDifference& f : diff.files) {
         if (f.kind == FileDifference::Kind::Missing)
-            lines << Texts::ChangeAddFile(f.profile->name);
+            lines << Texts::ChangeAddFile(Shown(f.profile->name));
         else if (f.kind == FileDifference::Kind::Extra)
-            lines << Texts::ChangeRemoveFile(f.panel->name);
+            lines << Texts::ChangeRemoveFile(Shown(f.panel->name));
         else
-            lines << Texts::ChangeFileDiffers(f.panel->name);
+            lines << Texts::ChangeFileDiffers(Shown(f.panel->name));
     }
     return lines;
 }

@@ -394,6 +394,10 @@ void WorkshopUnit::DryRunReport() {
 }
 
 void WorkshopUnit::JobFailed(const JobResult& result) {
+    if (step_ == WorkshopStep::Firmware)
+        report_.firmware = QStringLiteral("failed");
+    else if (step_ == WorkshopStep::Constants)
+        report_.constants = QStringLiteral("failed");
     Leave(QStringLiteral("failed"));
     if (LineFailure(result.end) && report_.attempts == 1) {
         ++report_.attempts;

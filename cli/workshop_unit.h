@@ -35,12 +35,12 @@ struct WorkshopReport {
     // "done", "off" (automatic backups off), "not-run"; "skipped" in a dry run.
     QString backupStatus = QStringLiteral("not-run");
     QString backup; // the backup's path
-    // "none" (no image in the plan), "matched", "written", "would-write", "not-run".
+    // "none" (no image in the plan), "matched", "written", "would-write", "failed", "not-run".
     QString firmware = QStringLiteral("none");
     std::optional<int> firmwareMismatch; // the first differing block, when compared
     QStringList uploaded;                // stored names, uploaded (or to upload in a dry run)
     QStringList removed;                 // left half-written by a cut-off upload, removed on the retry
-    // "none" (no constants in the plan), "unchanged", "written", "would-write", "not-run".
+    // "none" (no constants in the plan), "unchanged", "written", "would-write", "failed", "not-run".
     QString constants = QStringLiteral("none");
     std::optional<ProfileDiff> check; // the panel after against what was meant (a dry run: before)
     ServiceReport service;

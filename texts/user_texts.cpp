@@ -579,6 +579,9 @@ QString WorkshopUnitDone() {
 QString WorkshopUnitFailed() {
     return QStringLiteral("не выполнено");
 }
+QString WorkshopUnitFailedBecause(const QString& why) {
+    return why.isEmpty() ? WorkshopUnitFailed() : QStringLiteral("не выполнено: %1").arg(why);
+}
 QString WorkshopDryRun() {
     return QStringLiteral("пробный прогон, ничего не записано");
 }
@@ -598,6 +601,9 @@ QString WorkshopFirmwareWouldWrite(int offset) {
     return QStringLiteral("прошивка будет записана (расхождение по адресу %1)").arg(offset);
 }
 QString WorkshopFirmwareNotWritten() {
+    return QStringLiteral("прошивка не записывалась");
+}
+QString WorkshopFirmwareFailed() {
     return QStringLiteral("прошивка не записана");
 }
 QString WorkshopFilesUploaded(const QStringList& names) {
@@ -619,6 +625,9 @@ QString WorkshopConstantsWouldWrite() {
     return QStringLiteral("константы будут записаны");
 }
 QString WorkshopConstantsNotWritten() {
+    return QStringLiteral("константы не записывались");
+}
+QString WorkshopConstantsFailed() {
     return QStringLiteral("константы не записаны");
 }
 QString WorkshopCheckSame() {

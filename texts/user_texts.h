@@ -201,6 +201,7 @@ QString WorkshopStepCaption(const QString& step); // "read" -> "чтение", .
 QString WorkshopUnitHeading(const QString& port, const QString& identifier);
 QString WorkshopUnitDone();
 QString WorkshopUnitFailed();
+QString WorkshopUnitFailedBecause(const QString& why);
 QString WorkshopDryRun();
 QString WorkshopAttempts(int attempts);
 QString WorkshopBackup(const QString& path);
@@ -208,6 +209,7 @@ QString WorkshopFirmwareWritten();
 QString WorkshopFirmwareMatched();
 QString WorkshopFirmwareWouldWrite(int offset);
 QString WorkshopFirmwareNotWritten();
+QString WorkshopFirmwareFailed();
 QString WorkshopFilesUploaded(const QStringList& names);
 QString WorkshopFilesWouldUpload(const QStringList& names);
 QString WorkshopFilesRemoved(const QStringList& names);
@@ -215,6 +217,7 @@ QString WorkshopConstantsWritten();
 QString WorkshopConstantsUnchanged();
 QString WorkshopConstantsWouldWrite();
 QString WorkshopConstantsNotWritten();
+QString WorkshopConstantsFailed();
 QString WorkshopCheckSame();
 QString WorkshopCheckDifferent();
 // What a panel still lacks of what was meant, one line each.
