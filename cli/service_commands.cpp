@@ -53,7 +53,7 @@ public:
         if (path.isEmpty()) {
             const std::optional<QString> saved = BackupStore().Save(*profile, &error);
             if (!saved)
-                return Refusal(Outcome::Failed, error);
+                return Refusal(Outcome::Failed, Texts::CopyNotSaved(error));
             path = *saved;
         } else if (!WriteProfileFile(*profile, path, &error)) {
             return Refusal(Outcome::Failed, error);

@@ -378,7 +378,7 @@ QString DiffFileShape(const QString& typeName, const QString& sizeText) {
 }
 
 QString BackupNotWritten(const QString& path, const QString& reason) {
-    return QStringLiteral("Резервная копия пульта не записана (%1): %2").arg(path, reason);
+    return QStringLiteral("%1: %2").arg(path, reason);
 }
 QString BackupFolderNotMade() {
     return QStringLiteral("папку не удаётся создать.");

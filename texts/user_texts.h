@@ -143,6 +143,8 @@ QString DiffFileExtra(const QString& name, int number);
 QString DiffFileChanged(const QString& name, const QString& panel, const QString& profile);
 QString DiffFileShape(const QString& typeName, const QString& sizeText);
 // Backups.
+// Why a backup was not written: the file or folder and the system's reason; the job's line puts it in its
+// sentence (BackupFailed).
 QString BackupNotWritten(const QString& path, const QString& reason);
 QString BackupFolderNotMade();
 

@@ -64,6 +64,7 @@ private slots:
     void automaticBackups_data();
     void automaticBackups();
     void rotationKeepsTwenty();
+    void backupNotWrittenStopsTheJob();
     void workshopRunReportsEachUnit();
     void workshopDryRunWritesNothing();
     void traceReplaysToTheSameEnd();
@@ -324,6 +325,26 @@ void TstCliService::rotationKeepsTwenty() {
     QVERIFY(!now.contains(old.first()));
     QCOMPARE(now.mid(0, 19), old.mid(1));
     QCOMPARE(now.last(), o.json().object()["backups"].toArray()[0].toString());
+}
+
+// A backup that cannot be written: the job is refused in the user's words and nothing reaches the panel.
+void TstCliService::backupNotWrittenStopsTheJob() {
+    QTemporaryDir dir;
+    const QString image = WriteFile(dir.filePath("main.mts"), RandomBytes(640, 5));
+    SimProcess sim(SimArgs());
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    Cli cli;
+    // A file where the backups' folder should be made.
+    QVERIFY(QDir().mkpath(QFileInfo(QFileInfo(cli.backupRoot()).path()).path()));
+    QVERIFY(!WriteFile(QFileInfo(cli.backupRoot()).path(), "not a folder").isEmpty());
+    const CliOutput o = cli.run({"--port", sim.slavePath(), "flash", image});
+    QCOMPARE(sim.stop(), 0);
+    QVERIFY2(o.exitCode == 1 && o.oneErrorLine(), o.describe());
+    QVERIFY2(o.errText().contains(QStringLiteral("Резервная копия пульта не записана (%1/ПУЛЬТ-7: папку не "
+                                                 "удаётся создать.): пульт не изменён!")
+                                      .arg(cli.backupRoot())),
+             o.describe());
+    QCOMPARE(sim.stats()["commands"].toObject()["WriteProgram"].toInt(), 0);
 }
 
 // Three panels: one done, one whose panel refuses the firmware (not tried again), one whose line goes
