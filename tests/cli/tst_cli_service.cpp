@@ -2,6 +2,7 @@
 // and restored; firmware compared without writing; automatic backups and their rotation; a workshop run
 // over several panels, one of them faulty; traces recorded and replayed; the line's figures.
 #include "cli_process.h"
+#include "support/run_until.h"
 #include "trace/trace_format.h"
 
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -66,6 +68,7 @@ private slots:
     void rotationKeepsTwenty();
     void backupNotWrittenStopsTheJob();
     void workshopRunReportsEachUnit();
+    void workshopRetryRedoesACutOffUpload();
     void workshopDryRunWritesNothing();
     void traceReplaysToTheSameEnd();
     void lineFigures();
@@ -426,6 +429,58 @@ void TstCliService::workshopRunReportsEachUnit() {
     QCOMPARE(std::uint8_t(constants[ConstantsAt::Plan1]), 4);
     QCOMPARE(std::uint8_t(constants[ConstantsAt::Plan2]), 255);
     QVERIFY(Text(files[4].name).trimmed().endsWith("/ZIMA.YP1"));
+}
+
+// The line dies in the middle of an upload and the unit is tried again: the file the cut-off upload left
+// (its header whole, its data not) is removed and written again, not taken as stored. The modem behind the
+// port's name is replaced while the first attempt waits out the watchdog; the second one holds such a file.
+void TstCliService::workshopRetryRedoesACutOffUpload() {
+    QTemporaryDir dir;
+    const QByteArray data = RandomBytes(200, 31);
+    const QString zima = WriteFile(dir.filePath("ZIMA.YP1"), data);
+    const QString plan = WriteFile(dir.filePath("plan.json"), R"({"files": ["ZIMA.YP1"]})");
+    const QByteArray whole = StoredFile(2, zima, data);
+    // The first data block arrived, the rest of the file is as AddFile left it.
+    const QByteArray cutOff =
+        whole.left(whole.size() - data.size() + 32) + QByteArray(data.size() - 32, '\xFF');
+    QJsonObject state = DemoState();
+    QJsonArray files = state["files"].toArray();
+    files.append(QJsonObject{{"bytes", QString::fromLatin1(cutOff.toBase64())}});
+    state["files"] = files;
+    const QString secondState = WriteFile(dir.filePath("second.json"), QJsonDocument(state).toJson());
+
+    // The refresh (7 commands), the count, the free space, AddFile, its count and one data block.
+    SimProcess first(SimArgs({"--silent-after", "12"}));
+    SimProcess second(SimArgs({"--state", secondState}));
+    QVERIFY2(first.start() && second.start(), "no modem");
+    const QString link = dir.filePath("modem");
+    QVERIFY(QFile::link(first.slavePath(), link));
+    Cli cli;
+    QProcess* run = cli.start({"--json", "-p", link, "run", plan});
+    QByteArray events;
+    QVERIFY(RunUntil(
+        [&] {
+            events += run->readAllStandardOutput();
+            return events.contains(R"("step":"files")");
+        },
+        30000));
+    // The port stays open on the first modem; the second attempt opens the name again.
+    QVERIFY(QFile::link(second.slavePath(), link + ".new"));
+    QVERIFY(std::rename(QFile::encodeName(link + ".new").constData(), QFile::encodeName(link).constData()) ==
+            0);
+    CliOutput o = cli.finish();
+    o.out.prepend(events);
+    QVERIFY2(o.exitCode == 0, o.describe());
+    const QJsonObject report = JsonLines(o.out).last();
+    const QString stored = Text(ToWin1251(zima).size() % 2 ? ToWin1251(zima) : ToWin1251(zima) + ' ');
+    QCOMPARE(report["attempts"].toInt(), 2);
+    QCOMPARE(report["removed"].toArray(), QJsonArray{stored});
+    QCOMPARE(report["uploaded"].toArray(), QJsonArray{stored});
+    QCOMPARE(report["check"].toObject()["same"].toBool(), true);
+    QCOMPARE(second.stop(), 0);
+    const QList<SimState::File> after = SimState::Files(second.state());
+    QCOMPARE(after.size(), 5);
+    QCOMPARE(after[4].bytes, whole);
 }
 
 // A dry run reads, compares and tells: the panel keeps every byte.
