@@ -16,7 +16,7 @@ PortRun::PortRun(QString port, const PanelCommand& command, PortServiceSetup ser
     connect(e, &EngineReports::constantsRead, this,
             [this](const ConstantsValues& v) { panel_.ConstantsRead(v); });
     connect(e, &EngineReports::jobEnded, this, &PortRun::OnJobEnded);
-    InstallServiceTools(*engine_, service, this, [this](const QString& path) {
+    InstallServiceTools(*engine_, service, [this](const QString& path) {
         result_.service.backups << path;
         if (engine_)
             emit engine_->reports()->logLine(Texts::BackupWritten(path));

@@ -43,9 +43,9 @@ std::vector<PortServiceSetup> PrepareServiceTools(const QStringList& ports, cons
     return setups;
 }
 
-void InstallServiceTools(EngineThread& engine, PortServiceSetup& setup, QObject* receiver,
+void InstallServiceTools(EngineThread& engine, PortServiceSetup& setup,
                          std::function<void(const QString&)> written) {
     if (setup.trace)
         engine.Call([&](LinkEngine& e) { e.SetTrafficTap(std::move(setup.trace)); });
-    InstallBackupWriter(engine, BackupStore::DefaultRoot(), receiver, std::move(written));
+    InstallBackupWriter(engine, BackupStore::DefaultRoot(), std::move(written));
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 class EngineThread;
-class QObject;
 
 struct PortServiceSetup {
     std::unique_ptr<TrafficTap> trace; // null: no trace
@@ -27,7 +26,7 @@ QStringList TracePaths(const QString& file, const QStringList& ports);
 // is opened. Backups follow --no-backup and the settings store's switch.
 std::vector<PortServiceSetup> PrepareServiceTools(const QStringList& ports, const ServiceOptions& options);
 
-// Hands the trace to the engine and installs the backup writer; `written` is called on `receiver`'s
+// Hands the trace to the engine and installs the backup writer; `written` is called on the front end's
 // thread with each backup's path, after every report the engine made before it.
-void InstallServiceTools(EngineThread& engine, PortServiceSetup& setup, QObject* receiver,
+void InstallServiceTools(EngineThread& engine, PortServiceSetup& setup,
                          std::function<void(const QString& path)> written);

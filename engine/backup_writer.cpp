@@ -36,13 +36,13 @@ LinkEngine::BackupWriter MakeBackupWriter(const QString& root, std::function<voi
     };
 }
 
-void InstallBackupWriter(EngineThread& engine, const QString& root, QObject* receiver,
+void InstallBackupWriter(EngineThread& engine, const QString& root,
                          std::function<void(const QString&)> written) {
+    EngineReports* reports = engine.reports();
     engine.Call([&](LinkEngine& e) {
-        e.SetBackupWriter(MakeBackupWriter(root, [&e, receiver, written](const QString& path) {
+        e.SetBackupWriter(MakeBackupWriter(root, [&e, reports, written](const QString& path) {
             e.FlushReports();
-            QMetaObject::invokeMethod(
-                receiver, [written, path] { written(path); }, Qt::QueuedConnection);
+            reports->Post([written, path](EngineReports&) { written(path); });
         }));
     });
 }

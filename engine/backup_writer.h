@@ -6,7 +6,6 @@
 #include "engine/link_engine.h"
 
 class EngineThread;
-class QObject;
 
 #include <QString>
 
@@ -23,7 +22,7 @@ void AskAutomaticBackup(JobSpec& spec, bool enabled);
 LinkEngine::BackupWriter MakeBackupWriter(const QString& root,
                                           std::function<void(const QString& path)> written = {});
 
-// Installs such a writer on the engine, on its thread. Each backup's path is handed to `written` on
-// `receiver`'s thread, after every report the engine made before it (the reading's log lines first).
-void InstallBackupWriter(EngineThread& engine, const QString& root, QObject* receiver,
+// Installs such a writer on the engine, on its thread. Each backup's path reaches `written` on the front
+// end's thread as one of the engine's reports, after every report before it (the reading's log lines first).
+void InstallBackupWriter(EngineThread& engine, const QString& root,
                          std::function<void(const QString& path)> written);

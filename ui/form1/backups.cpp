@@ -33,7 +33,7 @@ void TForm1::CreateServiceTools() {
     StatusBar1->addPermanentWidget(LineLabel);
     connect(engine.reports(), &EngineReports::jobEnded, this, &TForm1::ShowLineQuality);
 
-    InstallBackupWriter(engine, BackupStore::DefaultRoot(), this,
+    InstallBackupWriter(engine, BackupStore::DefaultRoot(),
                         [this](const QString& path) { AddLog(Texts::BackupWritten(path)); });
 }
 
