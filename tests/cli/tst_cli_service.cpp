@@ -72,6 +72,7 @@ private slots:
     void workshopDryRunWritesNothing();
     void traceReplaysToTheSameEnd();
     void lineFigures();
+    void verboseTurnsOnDiagnostics();
 };
 
 // Mistakes found before any port is opened: exit 2, one line, nothing on stdout.
@@ -574,6 +575,17 @@ void TstCliService::lineFigures() {
     QVERIFY2(o.errText().contains(
                  QStringLiteral("Линия: передано %1 байт, принято %2 байт").arg(sent).arg(received)),
              o.describe());
+}
+
+// -v is what QT_LOGGING_RULES="ostrand.*.debug=true" would be: the port's own account of a refused open.
+void TstCliService::verboseTurnsOnDiagnostics() {
+    Cli cli;
+    const QStringList args{"--port", "/dev/ostrand-no-such-port", "info"};
+    const CliOutput quiet = cli.run(args);
+    const CliOutput verbose = cli.run(QStringList{"-v"} + args);
+    QVERIFY2(quiet.exitCode == 3 && verbose.exitCode == 3, verbose.describe());
+    QVERIFY2(!quiet.errText().contains("ostrand.port: "), quiet.describe());
+    QVERIFY2(verbose.errText().contains("ostrand.port: open of"), verbose.describe());
 }
 
 QTEST_GUILESS_MAIN(TstCliService)
