@@ -49,6 +49,9 @@ void LinkSession::CloseLink() {
 
 void LinkSession::PortClosed() {
     dispatcher_.guard().PortClosed();
+    // What is left of a chunk read before the close came from a port that is no longer ours: a late
+    // reply in it must not answer a frame sent to whatever port opens next.
+    scanner_.Discard();
 }
 
 bool LinkSession::WritePort(const std::uint8_t* data, int count) {
