@@ -5,9 +5,7 @@
 #include "link/message_types.h"
 #include "texts/user_texts.h"
 
-LinkSession::LinkSession(SessionHost& host, SessionEvents& events) : host_(host), events_(events) {
-    queue_.ReserveForLongestJob();
-}
+LinkSession::LinkSession(SessionHost& host, SessionEvents& events) : host_(host), events_(events) {}
 
 bool LinkSession::OpenLink(const QString& portName) {
     if (!host_.HasPort()) {
