@@ -9,6 +9,7 @@ struct RunOptions {
     bool json = false;
     bool quiet = false;
     bool verbose = false;
+    bool keepPlans = false; // the jobs were asked to point moved plans back at their files
 };
 
 // Runs until every port has ended and prints the results; the exit code is the highest of the ports'.

@@ -47,6 +47,9 @@ public:
             f.write("[General]\nComPort=" + name.toUtf8() + "\n");
     }
 
+    // The process itself, to set up before start() (a terminal for stderr, say).
+    QProcess& process() { return process_; }
+
     // Relative paths on the command line are taken from here.
     void setWorkingDirectory(const QString& dir) { process_.setWorkingDirectory(dir); }
 

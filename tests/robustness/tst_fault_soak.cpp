@@ -6,6 +6,8 @@
 // engine's thread) make longer or harsher runs; scripts/soak.sh runs them.
 #include "robustness/job_support.h"
 
+#include "filestore/file_type_name.h"
+
 #include "support/modal.h"
 #include "ui/vzEdit.h"
 
@@ -232,7 +234,7 @@ void TstFaultSoak::jobsUnderFaults() {
         QVERIFY2(
             startModem(faults, quint64(seed) * 100000 + quint64(job)),
             qPrintable(QStringLiteral("job %1: the modem did not start: %2").arg(job).arg(sim_->error())));
-        // The log holds 4096 characters at most; each job is read from a fresh one.
+        // Each job is read from a fresh log.
         w->Memo1->clear();
         watch.clear();
         Memory expected = before;
@@ -251,12 +253,18 @@ void TstFaultSoak::jobsUnderFaults() {
             break;
         }
         case Kind::Constants: {
-            const int files = w->ComboBox2->count();
+            // Only annual plans may be a plan: those of the files the window lists.
+            QList<int> annual;
+            for (int i = 0; i < w->ComboBox2->count(); ++i) {
+                const QString type = w->GridCell(2, i + 1);
+                if (type == FileTypeName(1) || type == FileTypeName(2))
+                    annual << i;
+            }
             const QString id = QStringLiteral("ПУЛЬТ-%1").arg(job % 10000, 4, 10, QLatin1Char('0'));
             const int correction = job * 37 % 256 - 128;
             const int offset = job * 15 - 600;
-            const int plan1 = files ? job % files : -1;
-            const int plan2 = files ? (job + 1) % files : -1;
+            const int plan1 = annual.isEmpty() ? -1 : annual[job % annual.size()];
+            const int plan2 = annual.isEmpty() ? -1 : annual[(job + 1) % annual.size()];
             w->Edit1->setText(id);
             w->vzIntEdit2->SetValue(correction);
             w->vzIntEdit1->SetValue(offset);
