@@ -129,8 +129,8 @@ void PtyModem::Run(const sigset_t& waitMask, const volatile std::sig_atomic_t& s
             Note("host detached");
         }
     }
-    // Stopped during a stall: a real modem carries out what it has taken in before it is switched off, so
-    // the memory saved is what a panel would hold.
+    // Stopped while frames wait (behind a stall or a pile-up): a real modem carries out what it has taken
+    // in before it is switched off, so the memory saved is what a panel would hold.
     while (!waiting_.empty() && !HangupDue()) {
         const Waiting w = std::move(waiting_.front());
         waiting_.pop_front();
