@@ -58,6 +58,8 @@ cmake --build "$build" -j2 --target modem-sim tst_fault_soak tst_unplugged_adapt
 
 export QT_QPA_PLATFORM=offscreen QT_QPA_PLATFORMTHEME= MODEM_SIM="$build/modem-sim"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
+# QtTest aborts a test function after 5 minutes unless told otherwise; a long soak runs for much longer.
+export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-86400000}"
 tests="$build/tests/robustness"
 results=$(mktemp)
 faults=$(mktemp)
@@ -67,14 +69,20 @@ for seed in $seeds; do
   echo "== fault soak: $jobs jobs, fault rate $rate, seed $seed${poll_ms:+, poll period $poll_ms ms}${stall_ms:+, stalls up to $stall_ms ms}"
   log=$(mktemp)
   started=$(date +%s)
+  failed=0
   OSTRAND_SOAK_JOBS="$jobs" OSTRAND_SOAK_RATE="$rate" OSTRAND_SOAK_SEED="$seed" OSTRAND_SOAK_POLL_MS="$poll_ms" \
-    OSTRAND_SOAK_STALL_MS="$stall_ms" "$tests/tst_fault_soak" >"$log" 2>&1 || status=1
+    OSTRAND_SOAK_STALL_MS="$stall_ms" "$tests/tst_fault_soak" >"$log" 2>&1 || failed=1
   grep -E 'soak-faults|ended with|succeeded, but|seed [0-9]+; trace|did not|^FAIL|Loc:' "$log" |
     sed -E 's/^QINFO *: *[^ ]+ //' || true
   echo "   ($(($(date +%s) - started)) s)"
   grep -o 'soak-outcome.*' "$log" >>"$results" || true
   grep -o 'soak-faults.*' "$log" >>"$faults" || true
-  rm -f "$log"
+  if [[ $failed -eq 1 ]]; then
+    status=1
+    echo "   the run failed; its whole output is kept in $log"
+  else
+    rm -f "$log"
+  fi
 done
 
 echo "== outcomes over seeds: $seeds"
