@@ -27,10 +27,6 @@ const CommandForm Commands[] = {
     {QStringLiteral("erase"), CliCommand::Erase, 0, 0},
 };
 
-QString Quoted(const QString& s) {
-    return QStringLiteral("«%1»").arg(s);
-}
-
 } // namespace
 
 CliArguments ParseCliArguments(const QStringList& args) {
@@ -52,13 +48,13 @@ CliArguments ParseCliArguments(const QStringList& args) {
                 name = arg.mid(7);
             } else {
                 if (i + 1 >= args.size())
-                    throw UsageError(QStringLiteral("после %1 нужно имя порта").arg(arg));
+                    throw UsageError(Texts::CliPortNameMissing(arg));
                 name = args[++i];
             }
             if (name.isEmpty())
-                throw UsageError(QStringLiteral("пустое имя порта"));
+                throw UsageError(Texts::CliPortNameEmpty());
             if (a.ports.contains(name))
-                throw UsageError(QStringLiteral("порт %1 указан дважды").arg(name));
+                throw UsageError(Texts::CliPortTwice(name));
             a.ports << name;
         } else if (arg == QLatin1String("--json")) {
             a.json = true;
@@ -70,30 +66,35 @@ CliArguments ParseCliArguments(const QStringList& args) {
             a.yes = true;
         } else if (arg == QLatin1String("--watch")) {
             a.watch = true;
+        } else if (arg == QLatin1String("--keep-plans")) {
+            a.keepPlans = true;
+        } else if (arg == QLatin1String("--force")) {
+            a.force = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             a.help = true;
         } else if (arg == QLatin1String("--version")) {
             a.version = true;
         } else if (ParseServiceOption(args, i, a.service)) {
         } else {
-            throw UsageError(QStringLiteral("неизвестный ключ %1").arg(Quoted(arg)));
+            throw UsageError(Texts::CliUnknownOption(arg));
         }
     }
     if (a.help || a.version)
         return a;
     if (words.isEmpty())
-        throw UsageError(
-            QStringLiteral("не задана команда (ports, info, flash, upload, remove, erase, constants set)"));
+        throw UsageError(Texts::CliNoCommand());
 
     const QString name = words.takeFirst();
     if (name == QLatin1String("constants")) {
         if (words.isEmpty() || words.first() != QLatin1String("set"))
-            throw UsageError(QStringLiteral("ожидается «constants set КЛЮЧ=ЗНАЧЕНИЕ...»"));
+            throw UsageError(Texts::CliConstantsSetExpected());
         words.removeFirst();
         if (words.isEmpty())
-            throw UsageError(QStringLiteral("constants set: не задано ни одного КЛЮЧ=ЗНАЧЕНИЕ"));
+            throw UsageError(Texts::CliNoAssignments());
         if (a.watch)
             throw UsageError(Texts::WatchOnlyWithPorts());
+        if (a.keepPlans)
+            throw UsageError(Texts::CliKeepPlansOnly());
         a.command = CliCommand::ConstantsSet;
         a.operands = words;
         CheckServiceArguments(a);
@@ -108,23 +109,26 @@ CliArguments ParseCliArguments(const QStringList& args) {
     const auto form = std::find_if(std::begin(Commands), std::end(Commands),
                                    [&](const CommandForm& f) { return f.name == name; });
     if (form == std::end(Commands))
-        throw UsageError(QStringLiteral("неизвестная команда %1").arg(Quoted(name)));
+        throw UsageError(Texts::CliUnknownCommand(name));
     if (words.size() < form->minOperands)
-        throw UsageError(form->command == CliCommand::Flash
-                             ? QStringLiteral("flash: не задан файл прошивки")
-                             : QStringLiteral("%1: не заданы аргументы").arg(name));
+        throw UsageError(form->command == CliCommand::Flash ? Texts::CliNoImage()
+                                                            : Texts::CliNoOperands(name));
     if (form->maxOperands >= 0 && words.size() > form->maxOperands)
-        throw UsageError(
-            QStringLiteral("%1: лишний аргумент %2").arg(name, Quoted(words[form->maxOperands])));
+        throw UsageError(Texts::CliExtraOperand(name, words[form->maxOperands]));
     if (form->command == CliCommand::Erase && !a.yes)
-        throw UsageError(
-            QStringLiteral("erase удаляет все файлы из памяти пульта: подтвердите ключом --yes"));
+        throw UsageError(Texts::CliEraseNeedsYes());
     a.command = form->command;
     a.operands = words;
     if (a.watch && a.command != CliCommand::Ports)
         throw UsageError(Texts::WatchOnlyWithPorts());
     if (a.watch && !a.ports.isEmpty())
         throw UsageError(Texts::WatchTakesNoPort());
+    // Only the commands that move files can move the plans with them.
+    if (a.keepPlans && a.command != CliCommand::Remove && a.command != CliCommand::Upload &&
+        a.command != CliCommand::Erase)
+        throw UsageError(Texts::CliKeepPlansOnly());
+    if (a.force)
+        throw UsageError(Texts::CliForceOnly());
     if (a.command == CliCommand::Remove)
         ParseFileNumbers(a.operands); // only to refuse a bad number before any port is opened
     CheckServiceArguments(a);
@@ -137,8 +141,7 @@ QList<int> ParseFileNumbers(const QStringList& operands) {
         bool ok = false;
         const int n = s.toInt(&ok);
         if (!ok || n < 1 || n > MaxFileNumber)
-            throw UsageError(
-                QStringLiteral("remove: %1 не номер файла (1..%2)").arg(Quoted(s)).arg(MaxFileNumber));
+            throw UsageError(Texts::CliNotFileNumber(s, MaxFileNumber));
         if (!numbers.contains(n))
             numbers << n;
     }
@@ -147,38 +150,18 @@ QList<int> ParseFileNumbers(const QStringList& operands) {
     return numbers;
 }
 
+bool AsksForJson(const QStringList& args) {
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--"))
+            return false;
+        if (arg == QLatin1String("--json"))
+            return true;
+    }
+    return false;
+}
+
 QString CliUsage() {
-    return QStringLiteral("Использование: ostrand-cli [--port ИМЯ]... [--json] [--quiet] [--verbose] КОМАНДА "
-                          "[АРГУМЕНТЫ]\n"
-                          "Командная строка конфигуратора GPS-модемов.\n"
-                          "\n"
-                          "Команды:\n") +
-           Texts::CliPortsCommand() +
-           QStringLiteral(
-               "  info                        файлы пульта, свободное место и константы\n"
-               "  flash ОБРАЗ                 прошивка основной программы (запись, верификация) и "
-               "обновление\n"
-               "  upload ФАЙЛ...              добавление файлов, по одному за операцию, по порядку\n"
-               "  remove НОМЕР...             удаление файлов по номерам таблицы окна (с 1)\n"
-               "  erase --yes                 удаление всех файлов\n"
-               "  constants set КЛЮЧ=ЗНАЧЕНИЕ...\n"
-               "                              запись констант; ключи: identifier, correction (-128..127),\n"
-               "                              tz-offset (минуты, -32768..32767), daylight (0 Нет, 1 Есть),\n"
-               "                              plan1, plan2 (номер файла или none); остальные не меняются\n") +
-           Texts::CliServiceCommands() +
-           QStringLiteral(
-               "\n"
-               "Ключи:\n"
-               "  -p, --port ИМЯ   порт модема (можно несколько: команда выполняется на всех сразу);\n"
-               "                   без него - порт, выбранный в окне конфигуратора\n"
-               "  --json           результат одним документом JSON на stdout\n"
-               "  -q, --quiet      без индикатора хода операции\n"
-               "  -v, --verbose    журнал связи на stderr\n"
-               "  -y, --yes        подтверждение для erase\n") +
-           Texts::CliWatchOption() + Texts::CliServiceOptions() +
-           QStringLiteral("  -h, --help       эта справка\n"
-                          "  --version        версия программы\n"
-                          "\n"
-                          "Коды завершения: 0 успешно; 1 операция не удалась; 2 ошибка в аргументах;\n"
-                          "3 порт не открывается; 4 модем молчит.\n");
+    return Texts::CliUsageHead() + Texts::CliPortsCommand() + Texts::CliPanelCommands() +
+           Texts::CliServiceCommands() + Texts::CliOptions() + Texts::CliWatchOption() +
+           Texts::CliServiceOptions() + Texts::CliHelpOptions() + Texts::CliExitCodes();
 }

@@ -37,7 +37,9 @@ struct CliArguments {
     bool quiet = false;
     bool verbose = false;
     bool yes = false;
-    bool watch = false; // ports --watch: follow the ports until interrupted
+    bool watch = false;     // ports --watch: follow the ports until interrupted
+    bool keepPlans = false; // remove, upload, erase: plans follow their files by name
+    bool force = false;     // constants set: a plan may name a file that is no annual plan
     bool help = false;
     bool version = false;
     CliCommand command = CliCommand::Info;
@@ -47,6 +49,8 @@ struct CliArguments {
 
 // Throws UsageError. --help and --version need no command.
 CliArguments ParseCliArguments(const QStringList& args);
+// Whether the results are to be JSON, asked of a command line that may not parse: its errors are JSON too.
+bool AsksForJson(const QStringList& args);
 
 // The file numbers of `remove` (1..255), each once, highest first.
 QList<int> ParseFileNumbers(const QStringList& operands);

@@ -8,13 +8,22 @@
 #include "cli/stored_port.h"
 #include "cli/workshop_run.h"
 #include "link/log_categories.h"
+#include "texts/user_texts.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
-int Fail(int code, const QString& text) {
+// One line on stderr and, when JSON was asked for, a document that scripts can read the failure from.
+int Fail(int code, Outcome outcome, const QString& text, bool json) {
     ErrorStream().Line(QStringLiteral("ostrand-cli: ") + text);
+    if (json)
+        WriteStdout(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("outcome"), OutcomeName(outcome)},
+                                                        {QStringLiteral("error"), text}})
+                                  .toJson()));
     return code;
 }
 
@@ -26,11 +35,12 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(OSTRAND_VERSION));
     PrepareConsole();
 
+    const QStringList words = QCoreApplication::arguments().mid(1);
     CliArguments args;
     try {
-        args = ParseCliArguments(QCoreApplication::arguments().mid(1));
+        args = ParseCliArguments(words);
     } catch (const UsageError& e) {
-        return Fail(ExitCode::Usage, e.text() + QStringLiteral(" (справка: ostrand-cli --help)"));
+        return Fail(ExitCode::Usage, Outcome::UsageError, Texts::CliSeeHelp(e.text()), AsksForJson(words));
     }
     if (args.help) {
         WriteStdout(CliUsage());
@@ -52,17 +62,16 @@ int main(int argc, char** argv) {
         if (ports.isEmpty()) {
             const QString stored = StoredPortName();
             if (stored.isEmpty())
-                return Fail(ExitCode::Usage,
-                            QStringLiteral("порт не задан: укажите --port ИМЯ или выберите порт "
-                                           "в окне конфигуратора (Настройка → Связь)"));
+                return Fail(ExitCode::Usage, Outcome::UsageError, Texts::CliNoPortStored(), args.json);
             ports << stored;
         }
         if (args.command == CliCommand::Run)
             return RunWorkshop(args, ports);
-        return RunOnPorts(ports, *command, {args.json, args.quiet, args.verbose, args.service});
+        return RunOnPorts(ports, *command,
+                          {args.json, args.quiet, args.verbose, args.keepPlans, args.service});
     } catch (const UsageError& e) {
-        return Fail(ExitCode::Usage, e.text());
+        return Fail(ExitCode::Usage, Outcome::UsageError, e.text(), args.json);
     } catch (const RefusedFile& e) {
-        return Fail(ExitCode::JobFailed, e.text());
+        return Fail(ExitCode::JobFailed, Outcome::Refused, e.text(), args.json);
     }
 }

@@ -1,9 +1,10 @@
-// Keys and ranges of the constants a script may set; the fields' widths on the link set the ranges.
+// Keys of the constants a script may set, parsed here and checked by the constants' own rules (the same as
+// the window's).
 #include "cli/constants_change.h"
 
 #include "cli/cli_arguments.h"
 #include "cli/panel_snapshot.h"
-#include "link/text_1251.h"
+#include "texts/user_texts.h"
 
 #include <QJsonValue>
 
@@ -13,34 +14,20 @@ const QStringList Keys = {QStringLiteral("identifier"), QStringLiteral("correcti
                           QStringLiteral("tz-offset"),  QStringLiteral("daylight"),
                           QStringLiteral("plan1"),      QStringLiteral("plan2")};
 
-int IntegerIn(const QString& key, const QString& text, int low, int high) {
+// A number of the key's field, checked by the constants' own rule for it.
+int IntegerFor(const QString& key, const QString& text, QString (*problem)(qint64)) {
     bool ok = false;
     const qlonglong v = text.toLongLong(&ok);
     if (!ok)
-        throw UsageError(QStringLiteral("%1: «%2» не целое число").arg(key, text));
-    if (v < low || v > high)
-        throw UsageError(
-            QStringLiteral("%1: значение %2 вне диапазона %3..%4").arg(key, text).arg(low).arg(high));
+        throw UsageError(Texts::CliNotInteger(key, text));
+    if (const QString why = problem(v); !why.isEmpty())
+        throw UsageError(why);
     return static_cast<int>(v);
 }
 
 QString Identifier(const QString& text) {
-    // The modem stores single-byte Windows-1251; anything else would arrive as "?".
-    const QByteArray bytes = ToWin1251(text);
-    const QString back =
-        FromWin1251({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
-    if (back != text) {
-        qsizetype i = 0;
-        while (i + 1 < text.size() && i < back.size() && back[i] == text[i])
-            ++i;
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        throw UsageError(QStringLiteral("identifier: символ «%1» не передаётся в кодировке Windows-1251")
-                             .arg(text.mid(i, n)));
-    }
-    if (bytes.size() > ConstantsIdentifierMax)
-        throw UsageError(QStringLiteral("identifier: не более %1 символов (задано %2)")
-                             .arg(ConstantsIdentifierMax)
-                             .arg(bytes.size()));
+    if (const QString why = IdentifierProblem(text); !why.isEmpty())
+        throw UsageError(why);
     return text;
 }
 
@@ -50,18 +37,16 @@ std::optional<int> PlanNumber(const QString& key, const QString& text) {
     bool ok = false;
     const int n = text.toInt(&ok);
     if (!ok || n < 1 || n > 255)
-        throw UsageError(QStringLiteral("%1: «%2» не номер файла (1..255) и не none").arg(key, text));
+        throw UsageError(Texts::CliNotPlanNumber(key, text));
     return n;
 }
 
-int PlanIndex(const char* key, const std::optional<int>& number, int fileCount) {
+int PlanIndex(int plan, const std::optional<int>& number, const PanelFiles& files, bool force) {
     if (!number)
         return -1; // sent as 255: no plan
-    if (*number > fileCount)
-        throw UsageError(QStringLiteral("%1: файла №%2 нет в пульте (файлов: %3)")
-                             .arg(QLatin1String(key))
-                             .arg(*number)
-                             .arg(fileCount));
+    const PlanProblem problem = CheckPlan(plan, *number - 1, files);
+    if (problem && !(problem.forceable && force))
+        throw UsageError(problem.forceable ? problem.text + Texts::PlanForceHint() : problem.text);
     return *number - 1;
 }
 
@@ -73,23 +58,22 @@ ConstantsChange ParseConstantsChange(const QStringList& assignments) {
     for (const QString& a : assignments) {
         const qsizetype eq = a.indexOf(QLatin1Char('='));
         if (eq <= 0)
-            throw UsageError(QStringLiteral("constants set: ожидается КЛЮЧ=ЗНАЧЕНИЕ, задано «%1»").arg(a));
+            throw UsageError(Texts::CliAssignmentExpected(a));
         const QString key = a.left(eq);
         const QString value = a.mid(eq + 1);
         if (!Keys.contains(key))
-            throw UsageError(QStringLiteral("constants set: неизвестный ключ «%1» (допустимы: %2)")
-                                 .arg(key, Keys.join(", ")));
+            throw UsageError(Texts::CliUnknownKey(key, Keys.join(QStringLiteral(", "))));
         if (seen.contains(key))
-            throw UsageError(QStringLiteral("constants set: ключ «%1» задан дважды").arg(key));
+            throw UsageError(Texts::CliKeyTwice(key));
         seen << key;
         if (key == Keys[0])
             c.identifier = Identifier(value);
         else if (key == Keys[1])
-            c.correction = IntegerIn(key, value, -128, 127);
+            c.correction = IntegerFor(key, value, CorrectionProblem);
         else if (key == Keys[2])
-            c.tzOffset = IntegerIn(key, value, -32768, 32767);
+            c.tzOffset = IntegerFor(key, value, TimeZoneProblem);
         else if (key == Keys[3])
-            c.daylight = IntegerIn(key, value, 0, 1);
+            c.daylight = IntegerFor(key, value, DaylightProblem);
         else if (key == Keys[4])
             c.plan1 = PlanNumber(key, value);
         else
@@ -99,7 +83,7 @@ ConstantsChange ParseConstantsChange(const QStringList& assignments) {
 }
 
 ConstantsValues ApplyConstantsChange(const ConstantsChange& change, const ConstantsValues& read,
-                                     int fileCount) {
+                                     const PanelFiles& files, bool force) {
     ConstantsValues v = read;
     if (change.identifier)
         v.Identifier = *change.identifier;
@@ -110,9 +94,9 @@ ConstantsValues ApplyConstantsChange(const ConstantsChange& change, const Consta
     if (change.daylight)
         v.DaylightSaving = *change.daylight;
     if (change.plan1)
-        v.Plan1 = PlanIndex("plan1", *change.plan1, fileCount);
+        v.Plan1 = PlanIndex(1, *change.plan1, files, force);
     if (change.plan2)
-        v.Plan2 = PlanIndex("plan2", *change.plan2, fileCount);
+        v.Plan2 = PlanIndex(2, *change.plan2, files, force);
     return v;
 }
 

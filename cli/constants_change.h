@@ -3,6 +3,7 @@
 #pragma once
 
 #include "device/constants.h"
+#include "device/constants_rules.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -22,10 +23,10 @@ struct ConstantsChange {
 // Throws UsageError for an unknown or repeated key, a value that is not a number, or one out of range.
 ConstantsChange ParseConstantsChange(const QStringList& assignments);
 
-// The values to write: `read` with the given keys replaced. Throws UsageError for a plan number beyond
-// the panel's `fileCount` files.
+// The values to write: `read` with the given keys replaced. Throws UsageError for a plan that names no
+// file of the panel's, or (unless `force`) a file that is no annual plan.
 ConstantsValues ApplyConstantsChange(const ConstantsChange& change, const ConstantsValues& read,
-                                     int fileCount);
+                                     const PanelFiles& files, bool force);
 
 // The keys given, as the JSON of `info` names and shows them.
 QJsonObject ChangedJson(const ConstantsChange& change);

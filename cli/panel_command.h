@@ -31,6 +31,10 @@ struct PortResult {
     PanelSnapshot after;  // as the refresh behind the last finished job showed it
     int jobsDone = 0;
     bool panelRead = false; // the first refresh ended
+    // Annual plans that the jobs left naming other files, in the order they were found.
+    QList<PlanMove> planMoves;
+    // SIGINT or SIGTERM when the run was stopped by one, else 0.
+    int stopSignal = 0;
     ServiceReport service;
 };
 

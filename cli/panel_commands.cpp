@@ -5,6 +5,7 @@
 #include "device/firmware.h"
 #include "engine/chosen_file.h"
 #include "filestore/file_upload.h"
+#include "texts/user_texts.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,7 +13,29 @@
 namespace {
 
 QString FreeText(const PanelSnapshot& panel) {
-    return panel.freeBytes() ? QStringLiteral("; свободно %1 байт").arg(*panel.freeBytes()) : QString();
+    return panel.freeBytes() ? Texts::CliFreeTail(*panel.freeBytes()) : QString();
+}
+
+// The plans a command that moves files left naming other files: {"plan", "was", "number", "now",
+// "repointed"}, numbers from 1 as the window's table shows them.
+void AddPlans(const PortResult& r, QJsonObject& entry) {
+    QJsonArray plans;
+    for (const PlanMove& m : r.planMoves) {
+        const auto text = [](const std::optional<QString>& s) { return s ? QJsonValue(*s) : QJsonValue(); };
+        plans.append(
+            QJsonObject{{QStringLiteral("plan"), m.plan},
+                        {QStringLiteral("was"), text(m.was)},
+                        {QStringLiteral("number"), m.nowIndex ? QJsonValue(*m.nowIndex + 1) : QJsonValue()},
+                        {QStringLiteral("now"), text(m.now)},
+                        {QStringLiteral("repointed"), m.repointed}});
+    }
+    entry.insert(QStringLiteral("plans"), plans);
+}
+
+// A job that moves files, with the plans pointed back by name when asked.
+JobSpec KeepingPlans(JobSpec spec, bool keepPlans) {
+    spec.keepPlans = keepPlans;
+    return spec;
 }
 
 void AddFree(const PortResult& r, QJsonObject& entry) {
@@ -28,7 +51,7 @@ public:
             r.after.AddJson(entry);
     }
     QString Text(const PortResult& r) const override {
-        return QStringLiteral("Порт %1\n%2").arg(r.port, r.after.Text());
+        return Texts::CliPortHeading(r.port) + QLatin1Char('\n') + r.after.Text();
     }
 };
 
@@ -45,9 +68,7 @@ public:
         entry.insert(QStringLiteral("size"), image_.size());
         entry.insert(QStringLiteral("flashed"), r.jobsDone == 1);
     }
-    QString Text(const PortResult& r) const override {
-        return QStringLiteral("%1: прошивка записана и проверена (%2 байт)").arg(r.port).arg(image_.size());
-    }
+    QString Text(const PortResult& r) const override { return Texts::CliFlashed(r.port, image_.size()); }
 
 private:
     QString path_;
@@ -60,14 +81,15 @@ public:
         QString path; // absolute: the panel stores where the file came from
         QByteArray contents;
     };
-    explicit UploadCommand(std::vector<File> files) : files_(std::move(files)) {}
+    UploadCommand(std::vector<File> files, bool keepPlans)
+        : files_(std::move(files)), keepPlans_(keepPlans) {}
     JobPlan Plan(const PanelSnapshot&) const override {
         // One job: the engine checks the whole request against the panel's count and free space.
         std::vector<UploadFile> files;
         for (const File& f : files_)
             files.push_back({f.path, f.contents, false});
         JobPlan plan;
-        plan.jobs.push_back(JobSpec::Upload(std::move(files)));
+        plan.jobs.push_back(KeepingPlans(JobSpec::Upload(std::move(files)), keepPlans_));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
@@ -79,38 +101,37 @@ public:
         if (r.jobsDone > 0)
             entry.insert(QStringLiteral("files"), r.after.fileCount());
         AddFree(r, entry);
+        AddPlans(r, entry);
     }
     QString Text(const PortResult& r) const override {
-        return QStringLiteral("%1: добавлено файлов: %2; в пульте файлов: %3%4")
-            .arg(r.port)
-            .arg(r.jobsDone > 0 ? files_.size() : 0)
-            .arg(r.after.fileCount())
-            .arg(FreeText(r.after));
+        return Texts::CliUploaded(r.port, r.jobsDone > 0 ? int(files_.size()) : 0, r.after.fileCount(),
+                                  FreeText(r.after));
     }
 
 private:
     std::vector<File> files_;
+    bool keepPlans_;
 };
 
 class RemoveCommand final : public PanelCommand {
 public:
-    explicit RemoveCommand(QList<int> numbers) : numbers_(std::move(numbers)) {}
+    RemoveCommand(QList<int> numbers, bool keepPlans) : numbers_(std::move(numbers)), keepPlans_(keepPlans) {}
     JobPlan Plan(const PanelSnapshot& panel) const override {
         JobPlan plan;
         // numbers_ is highest first, so its first number is the one that must exist.
         if (numbers_.first() > panel.fileCount()) {
             plan.refusal = Outcome::UsageError;
-            plan.error = QStringLiteral("файла №%1 нет в пульте (файлов: %2)")
-                             .arg(numbers_.first())
-                             .arg(panel.fileCount());
+            plan.error = Texts::CliNoSuchFile(numbers_.first(), panel.fileCount());
             return plan;
         }
         // Highest first, so no removal moves a file that a later one names; each names the file the first
         // reading showed, and the engine refuses when the panel holds another one there.
         for (int n : numbers_) {
             const StoredFile& f = panel.files()[n - 1];
-            plan.jobs.push_back(JobSpec::Remove(static_cast<std::uint8_t>(n - 1),
-                                                f.readable ? std::optional(f.info) : std::nullopt));
+            plan.jobs.push_back(
+                KeepingPlans(JobSpec::Remove(static_cast<std::uint8_t>(n - 1),
+                                             f.readable ? std::optional(f.info) : std::nullopt),
+                             keepPlans_));
         }
         return plan;
     }
@@ -127,26 +148,27 @@ public:
         if (r.jobsDone > 0)
             entry.insert(QStringLiteral("files"), r.after.fileCount());
         AddFree(r, entry);
+        AddPlans(r, entry);
     }
     QString Text(const PortResult& r) const override {
         QStringList numbers;
         for (int n : numbers_)
             numbers << QString::number(n);
-        return QStringLiteral("%1: удалены файлы %2; в пульте файлов: %3%4")
-            .arg(r.port, numbers.join(QStringLiteral(", ")))
-            .arg(r.after.fileCount())
-            .arg(FreeText(r.after));
+        return Texts::CliRemoved(r.port, numbers.join(QStringLiteral(", ")), r.after.fileCount(),
+                                 FreeText(r.after));
     }
 
 private:
     QList<int> numbers_;
+    bool keepPlans_;
 };
 
 class EraseCommand final : public PanelCommand {
 public:
+    explicit EraseCommand(bool keepPlans) : keepPlans_(keepPlans) {}
     JobPlan Plan(const PanelSnapshot&) const override {
         JobPlan plan;
-        plan.jobs.push_back(JobSpec::Erase());
+        plan.jobs.push_back(KeepingPlans(JobSpec::Erase(), keepPlans_));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
@@ -155,31 +177,31 @@ public:
             entry.insert(QStringLiteral("files"), r.after.fileCount());
         }
         AddFree(r, entry);
+        AddPlans(r, entry);
     }
     QString Text(const PortResult& r) const override {
-        return QStringLiteral("%1: удалено файлов: %2; в пульте файлов: %3%4")
-            .arg(r.port)
-            .arg(r.before.fileCount())
-            .arg(r.after.fileCount())
-            .arg(FreeText(r.after));
+        return Texts::CliErased(r.port, r.before.fileCount(), r.after.fileCount(), FreeText(r.after));
     }
+
+private:
+    bool keepPlans_;
 };
 
 class ConstantsSetCommand final : public PanelCommand {
 public:
-    explicit ConstantsSetCommand(const QStringList& assignments)
-        : assignments_(assignments), change_(ParseConstantsChange(assignments)) {}
+    ConstantsSetCommand(const QStringList& assignments, bool force)
+        : assignments_(assignments), change_(ParseConstantsChange(assignments)), force_(force) {}
     JobPlan Plan(const PanelSnapshot& panel) const override {
         JobPlan plan;
         // Keys not given keep what the panel holds, so without a reading there is nothing to start from.
         if (!panel.constants()) {
             plan.refusal = Outcome::Failed;
-            plan.error = QStringLiteral("константы не прочитаны из модема");
+            plan.error = Texts::CliConstantsNotRead();
             return plan;
         }
         try {
             const ConstantsValues values =
-                ApplyConstantsChange(change_, *panel.constants(), panel.fileCount());
+                ApplyConstantsChange(change_, *panel.constants(), panel.panelFiles(), force_);
             plan.jobs.push_back(JobSpec::SaveConstants(values));
         } catch (const UsageError& e) {
             plan.refusal = Outcome::UsageError;
@@ -193,13 +215,13 @@ public:
             entry.insert(QStringLiteral("constants"), r.after.ConstantsJson());
     }
     QString Text(const PortResult& r) const override {
-        return QStringLiteral("%1: константы записаны и проверены (%2)")
-            .arg(r.port, assignments_.join(QStringLiteral(", ")));
+        return Texts::CliConstantsWritten(r.port, assignments_.join(QStringLiteral(", ")));
     }
 
 private:
     QStringList assignments_;
     ConstantsChange change_;
+    bool force_;
 };
 
 QByteArray ReadOrRefuse(const QString& path, qint64 limit, const QString& tooLargeText) {
@@ -233,14 +255,14 @@ std::unique_ptr<PanelCommand> MakePanelCommand(const CliArguments& args) {
         for (const QString& path : args.operands)
             files.push_back({QFileInfo(path).absoluteFilePath(),
                              ReadOrRefuse(path, MaxStoreSize, UploadRefusalText(UploadRefusal::urTooLarge))});
-        return std::make_unique<UploadCommand>(std::move(files));
+        return std::make_unique<UploadCommand>(std::move(files), args.keepPlans);
     }
     case CliCommand::Remove:
-        return std::make_unique<RemoveCommand>(ParseFileNumbers(args.operands));
+        return std::make_unique<RemoveCommand>(ParseFileNumbers(args.operands), args.keepPlans);
     case CliCommand::Erase:
-        return std::make_unique<EraseCommand>();
+        return std::make_unique<EraseCommand>(args.keepPlans);
     case CliCommand::ConstantsSet:
-        return std::make_unique<ConstantsSetCommand>(args.operands);
+        return std::make_unique<ConstantsSetCommand>(args.operands, args.force);
     case CliCommand::Backup:
     case CliCommand::Diff:
     case CliCommand::Restore:

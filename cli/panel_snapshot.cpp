@@ -3,6 +3,7 @@
 #include "cli/panel_snapshot.h"
 
 #include "filestore/file_type_name.h"
+#include "texts/user_texts.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -33,6 +34,13 @@ void PanelSnapshot::FileCountRead(int count) {
 void PanelSnapshot::FileInfoRead(const FileInfo& info, bool readable) {
     if (info.Index < files_.size())
         files_[info.Index] = StoredFile{info, readable};
+}
+
+PanelFiles PanelSnapshot::panelFiles() const {
+    PanelFiles files;
+    for (const StoredFile& f : files_)
+        files.append(f.readable ? std::optional(f.info) : std::nullopt);
+    return files;
 }
 
 std::optional<int> PanelSnapshot::PlanNumber(int index) const {
@@ -81,14 +89,14 @@ QString PanelSnapshot::Text() const {
     for (const StoredFile& f : files_)
         nameWidth = std::max(nameWidth, static_cast<int>(f.info.Name.size()));
     lines << QStringLiteral("%1  %2  %3  %4")
-                 .arg(QStringLiteral("№№"), 3)
-                 .arg(QStringLiteral("Исходное местоположение файла"), -nameWidth)
-                 .arg(QStringLiteral("Тип файла"), -33)
-                 .arg(QStringLiteral("Размер"));
+                 .arg(Texts::FileNumberHeader(), 3)
+                 .arg(Texts::FileNameHeader(), -nameWidth)
+                 .arg(Texts::FileTypeHeader(), -33)
+                 .arg(Texts::FileSizeHeader());
     for (const StoredFile& f : files_) {
         const QString number = QString::number(f.info.Index + 1);
         if (!f.readable) {
-            lines << QStringLiteral("%1  (ответ модема не прочитан)").arg(number, 3);
+            lines << QStringLiteral("%1  %2").arg(number, 3).arg(Texts::CliFileUnread());
             continue;
         }
         lines << QStringLiteral("%1  %2  %3  %4")
@@ -100,22 +108,22 @@ QString PanelSnapshot::Text() const {
     if (free_)
         lines << FreeSpaceText(*free_);
     if (!constants_) {
-        lines << QStringLiteral("Константы не прочитаны.");
+        lines << Texts::CliConstantsUnread();
         return lines.join(QLatin1Char('\n'));
     }
     const ConstantsValues& c = *constants_;
     const auto plan = [this](int index) {
         const std::optional<int> n = PlanNumber(index);
         if (!n)
-            return QStringLiteral("нет");
+            return Texts::CliPlanNone();
         const StoredFile& f = files_[*n - 1];
         return f.readable ? QStringLiteral("%1 (%2)").arg(*n).arg(f.info.Name) : QString::number(*n);
     };
-    lines << QStringLiteral("Идентификатор модема: %1").arg(c.Identifier)
-          << QStringLiteral("Коррекция точности хода: %1 ppm.").arg(c.Correction)
-          << QStringLiteral("Смещение часового пояса: %1 минут.").arg(c.TimeZoneOffset)
-          << QStringLiteral("Переход на летнее время: %1").arg(DaylightText(c.DaylightSaving))
-          << QStringLiteral("Годовой план 1: %1").arg(plan(c.Plan1))
-          << QStringLiteral("Годовой план 2: %1").arg(plan(c.Plan2));
+    lines << Texts::CliConstantLine(Texts::IdentifierLabel(), c.Identifier)
+          << Texts::CliConstantLine(Texts::CorrectionLabel(), Texts::CliCorrectionValue(c.Correction))
+          << Texts::CliConstantLine(Texts::TimeZoneLabel(), Texts::CliTimeZoneValue(c.TimeZoneOffset))
+          << Texts::CliConstantLine(Texts::DaylightLabel(), DaylightText(c.DaylightSaving))
+          << Texts::CliConstantLine(Texts::PlanLabel(1), plan(c.Plan1))
+          << Texts::CliConstantLine(Texts::PlanLabel(2), plan(c.Plan2));
     return lines.join(QLatin1Char('\n'));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "device/constants.h"
+#include "device/constants_rules.h"
 #include "filestore/file_list.h"
 
 #include <QJsonObject>
@@ -30,6 +31,8 @@ public:
 
     const QList<StoredFile>& files() const { return files_; }
     int fileCount() const { return static_cast<int>(files_.size()); }
+    // By index, as the constants' rules take them (nullopt: not readable).
+    PanelFiles panelFiles() const;
     std::optional<int> freeBytes() const { return free_; }
     const std::optional<ConstantsValues>& constants() const { return constants_; }
 

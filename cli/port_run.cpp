@@ -1,12 +1,18 @@
 // The order of one port's run, driven by the engine's reports: the first refresh's end releases the
-// command's jobs, each job's end the next one; any other end stops the run.
+// command's jobs, each job's end the next one; any other end stops the run, and so does a stop signal.
 #include "cli/port_run.h"
 
 #include "engine/backup_writer.h"
+#include "engine/job_words.h"
 #include "texts/user_texts.h"
 
-PortRun::PortRun(QString port, const PanelCommand& command, PortServiceSetup service)
-    : command_(command), engine_(std::make_unique<EngineThread>()), backups_(service.backups) {
+#include <QTimer>
+
+#include <csignal>
+
+PortRun::PortRun(QString port, const PanelCommand& command, bool watchModem, PortServiceSetup service)
+    : command_(command), engine_(std::make_unique<EngineThread>()), watchModem_(watchModem),
+      backups_(service.backups) {
     result_.port = std::move(port);
     EngineReports* e = engine_->reports();
     connect(e, &EngineReports::fileCountRead, this, [this](int count) { panel_.FileCountRead(count); });
@@ -28,13 +34,46 @@ PortRun::~PortRun() = default;
 void PortRun::Start() {
     // The panel as it is now: every plan starts from it.
     Submit(JobSpec::Refresh());
+    if (watchModem_)
+        QTimer::singleShot(ModemAwaitedMs, this, &PortRun::CheckModemPolled);
+}
+
+void PortRun::CheckModemPolled() {
+    if (ended_ || !engine_)
+        return;
+    // The link is up from the modem's first poll on; without it the terminal would stay blank until the
+    // watchdog gives up.
+    if (!engine_->Call([](LinkEngine& e) { return e.session().LinkUp(); }))
+        emit modemAwaited();
 }
 
 void PortRun::Submit(JobSpec spec) {
     AskAutomaticBackup(spec, backups_);
+    jobInFlight_ = true;
     engine_->Post([port = result_.port, spec = std::move(spec)](LinkEngine& e) mutable {
         e.session().Submit(std::move(spec), port);
     });
+}
+
+void PortRun::Stop(int signal) {
+    if (ended_ || result_.stopSignal != 0)
+        return;
+    result_.stopSignal = signal;
+    // The interrupt follows everything asked of the engine before it, so it finds the job just submitted.
+    if (jobInFlight_) {
+        engine_->Post([](LinkEngine& e) { e.session().Interrupt(); });
+        return;
+    }
+    Finish(Outcome::Interrupted,
+           Texts::JobInterrupted(JobName(NextKind()), Texts::InterruptedUntouched(), signal == SIGTERM));
+}
+
+JobKind PortRun::NextKind() const {
+    if (!result_.panelRead) {
+        const JobPlan plan = command_.Plan(panel_);
+        return plan.jobs.empty() ? JobKind::Refresh : plan.jobs.front().kind;
+    }
+    return next_ < jobs_.size() ? jobs_[next_].kind : JobKind::Refresh;
 }
 
 void PortRun::OnJobEnded(const JobResult& result) {
@@ -42,6 +81,32 @@ void PortRun::OnJobEnded(const JobResult& result) {
     if (ended_)
         return;
     result_.service.JobEnded(result);
+    jobInFlight_ = false;
+    result_.planMoves += result.planMoves;
+    if (result_.stopSignal != 0) {
+        const bool terminated = result_.stopSignal == SIGTERM;
+        if (result.end == JobEnd::Interrupted) {
+            Finish(Outcome::Interrupted,
+                   Texts::JobInterrupted(JobName(result.kind),
+                                         InterruptedState(result.kind, result.panelTouched), terminated));
+            return;
+        }
+        // The job ended by itself before the interrupt reached it: the next one never starts.
+        const bool more = !result_.panelRead || next_ < jobs_.size();
+        if (result.end == JobEnd::Done && more) {
+            const JobKind next = NextKind();
+            if (!result_.panelRead) {
+                result_.panelRead = true;
+                result_.before = result_.after = panel_;
+            } else {
+                ++result_.jobsDone;
+                result_.after = panel_;
+            }
+            Finish(Outcome::Interrupted,
+                   Texts::JobInterrupted(JobName(next), Texts::InterruptedUntouched(), terminated));
+            return;
+        }
+    }
     if (result.end != JobEnd::Done) {
         Finish(OutcomeOf(result.end), result.line);
         return;

@@ -13,19 +13,28 @@
 class PortRun final : public QObject {
     Q_OBJECT
 public:
-    // Made on the thread that runs the event loop; the engine's reports arrive there.
-    PortRun(QString port, const PanelCommand& command, PortServiceSetup service = {});
+    // A modem that has not polled this long after the start is said to be awaited.
+    static constexpr int ModemAwaitedMs = 2000;
+
+    // Made on the thread that runs the event loop; the engine's reports arrive there. With `watchModem`
+    // it tells when the modem has not polled ModemAwaitedMs after the start.
+    PortRun(QString port, const PanelCommand& command, bool watchModem = false,
+            PortServiceSetup service = {});
     ~PortRun() override;
 
     // The engine's reports, for the progress bar and the log; null once the run has ended.
     EngineReports* reports() const { return engine_ ? engine_->reports() : nullptr; }
 
     void Start();
+    // SIGINT or SIGTERM: the running job is interrupted (its port closed, which restores the line's
+    // settings), no other one starts, and the run ends saying what the panel may hold.
+    void Stop(int signal);
     bool ended() const { return ended_; }
     const PortResult& result() const { return result_; }
 
 signals:
     void finished();
+    void modemAwaited();
 
 private:
     void OnJobEnded(const JobResult& result);
@@ -33,6 +42,9 @@ private:
     void StartNextJob();
     void Submit(JobSpec spec);
     void Finish(Outcome outcome, const QString& error);
+    // The job that would have run next had the run not been stopped.
+    JobKind NextKind() const;
+    void CheckModemPolled();
 
     const PanelCommand& command_;
     std::unique_ptr<EngineThread> engine_;
@@ -41,5 +53,7 @@ private:
     std::vector<JobSpec> jobs_;
     std::size_t next_ = 0;
     bool ended_ = false;
+    bool jobInFlight_ = false; // asked of the engine, its end not yet reported
+    bool watchModem_ = false;
     bool backups_ = false;
 };

@@ -5,6 +5,8 @@
 #include "cli/console.h"
 #include "cli/port_run.h"
 #include "cli/progress_meter.h"
+#include "cli/stop_signals.h"
+#include "texts/user_texts.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -22,6 +24,27 @@ QJsonObject ResultJson(const PanelCommand& command, const PortResult& r) {
     command.AddJson(r, entry);
     AddServiceJson(r.service, entry);
     return entry;
+}
+
+// What the jobs did to the annual plans, as the engine logged it, and how to keep them with their files.
+void TellPlanMoves(ErrorStream& err, const PortResult& r, bool keepPlans) {
+    bool left = false;
+    for (const PlanMove& m : r.planMoves) {
+        const QString prefix = QStringLiteral("ostrand-cli: %1: ").arg(r.port);
+        err.Line(prefix + Texts::PlanMoved(m.plan, m.was, m.nowIndex, m.now));
+        if (m.repointed) {
+            // Where it points now: the file of that name in the reading behind the job.
+            int index = -1;
+            for (const StoredFile& f : r.after.files())
+                if (index < 0 && m.was && f.readable && f.info.Name == *m.was)
+                    index = f.info.Index;
+            err.Line(prefix + Texts::PlanRepointed(m.plan, m.was, index));
+        }
+        left = left || !m.repointed;
+    }
+    // With --keep-plans, a plan left where it fell names a file that is gone: there is nothing to follow.
+    if (left && !keepPlans)
+        err.Line(QStringLiteral("ostrand-cli: ") + Texts::KeepPlansHint());
 }
 
 } // namespace
@@ -42,7 +65,8 @@ int RunOnPorts(const QStringList& ports, const PanelCommand& command, const RunO
     int finished = 0;
     std::vector<PortServiceSetup> setups = PrepareServiceTools(ports, options.service);
     for (int i = 0; i < ports.size(); ++i) {
-        auto run = std::make_unique<PortRun>(ports[i], command, std::move(setups[std::size_t(i)]));
+        auto run =
+            std::make_unique<PortRun>(ports[i], command, showProgress, std::move(setups[std::size_t(i)]));
         EngineReports* e = run->reports();
         if (showProgress) {
             QObject::connect(e, &EngineReports::queueMaximum, run.get(), [&, i](int maximum) {
@@ -59,12 +83,24 @@ int RunOnPorts(const QStringList& ports, const PanelCommand& command, const RunO
             QObject::connect(e, &EngineReports::logLine, run.get(),
                              [&err, prefix](const QString& line) { err.Line(prefix + line); });
         }
+        // A modem that does not poll leaves the terminal blank until the watchdog gives up: say so.
+        QObject::connect(run.get(), &PortRun::modemAwaited, run.get(),
+                         [&err, port = ports[i]] { err.Line(Texts::CliWaitingForModem(port)); });
         QObject::connect(run.get(), &PortRun::finished, &loop, [&] {
             if (++finished == static_cast<int>(runs.size()))
                 loop.quit();
         });
         runs.push_back(std::move(run));
     }
+    // Ctrl+C or SIGTERM ends every run at its next safe point, with its port closed.
+    StopSignals stop;
+    int stopSignal = 0;
+    QObject::connect(&stop, &StopSignals::stopRequested, &loop, [&](int signal) {
+        if (stopSignal == 0)
+            stopSignal = signal;
+        for (const auto& run : runs)
+            run->Stop(signal);
+    });
     for (const auto& run : runs)
         run->Start();
     loop.exec();
@@ -76,6 +112,7 @@ int RunOnPorts(const QStringList& ports, const PanelCommand& command, const RunO
     for (const auto& run : runs) {
         const PortResult& r = run->result();
         exitCode = std::max(exitCode, ExitCodeOf(r.outcome));
+        TellPlanMoves(err, r, options.keepPlans);
         if (r.outcome != Outcome::Done && !r.error.isEmpty())
             err.Line(QStringLiteral("ostrand-cli: %1: %2").arg(r.port, r.error));
         if (const QString why = ReasonLine(r.service); !why.isEmpty())
@@ -98,5 +135,6 @@ int RunOnPorts(const QStringList& ports, const PanelCommand& command, const RunO
         WriteStdout(texts.join(multiline ? QStringLiteral("\n\n") : QStringLiteral("\n")) +
                     QLatin1Char('\n'));
     }
-    return exitCode;
+    // As shells expect of a program stopped by a signal.
+    return stopSignal != 0 ? 128 + stopSignal : exitCode;
 }

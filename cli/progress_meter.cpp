@@ -1,6 +1,8 @@
 // Progress arithmetic: the bar from the queues, the rate from the commands answered over the last seconds.
 #include "cli/progress_meter.h"
 
+#include "texts/user_texts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,11 +61,10 @@ QString ProgressLine(qint64 done, qint64 total, std::optional<double> perSecond)
                        .arg(static_cast<int>(share * 100), 3);
     if (!perSecond)
         return line;
-    line += QStringLiteral("  %1 ком/с").arg(std::lround(*perSecond));
+    line += Texts::CliRate(std::lround(*perSecond));
     if (*perSecond >= 1.0) {
         const qint64 seconds = std::llround(double(total - done) / *perSecond);
-        line +=
-            QStringLiteral("  осталось %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        line += Texts::CliTimeLeft(seconds / 60, seconds % 60);
     }
     return line;
 }

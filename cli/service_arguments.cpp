@@ -77,6 +77,10 @@ void CheckServiceArguments(const CliArguments& a) {
             throw UsageError(Texts::ServiceOperandExtra(name, a.operands[form->operands]));
         if (a.watch)
             throw UsageError(Texts::WatchOnlyWithPorts());
+        if (a.keepPlans)
+            throw UsageError(Texts::CliKeepPlansOnly());
+        if (a.force)
+            throw UsageError(Texts::CliForceOnly());
     }
     if (a.command == CliCommand::Restore && !a.yes)
         throw UsageError(Texts::RestoreNeedsYes());

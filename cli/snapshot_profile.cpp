@@ -3,8 +3,7 @@
 
 PanelReading ReadingOf(const PanelSnapshot& snapshot) {
     PanelReading reading;
-    for (const StoredFile& f : snapshot.files())
-        reading.files.append(f.readable ? std::optional(f.info) : std::nullopt);
+    reading.files = snapshot.panelFiles();
     reading.freeBytes = snapshot.freeBytes();
     reading.constants = snapshot.constants();
     return reading;

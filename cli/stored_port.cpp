@@ -3,6 +3,7 @@
 
 #include "cli/cli_arguments.h"
 #include "port/port_setting.h"
+#include "texts/user_texts.h"
 
 QString StoredPortName() {
     const auto settings = OpenPortSettings();
@@ -11,8 +12,6 @@ QString StoredPortName() {
         return {};
     const QVariant value = settings->value(PortSettingKey);
     if (value.typeId() != QMetaType::QString)
-        throw UsageError(
-            QStringLiteral("Неверный тип данных параметра \"%1\" в файле настроек %2: ожидается строка.")
-                .arg(PortSettingKey, settings->fileName()));
+        throw UsageError(Texts::SettingWrongType(PortSettingKey, settings->fileName()));
     return value.toString().trimmed();
 }

@@ -3,6 +3,7 @@
 #include "cli/workshop_unit.h"
 
 #include "cli/snapshot_profile.h"
+#include "device/constants_rules.h"
 #include "service/backup_store.h"
 #include "texts/user_texts.h"
 
@@ -303,6 +304,19 @@ bool WorkshopUnit::PlanTarget(const PanelProfile& now, QString* error) {
                     return false;
                 }
                 *indexes[k] = it->number - 1;
+            }
+        }
+        // The same rule as every constants save: a plan names an annual plan.
+        PanelFiles files;
+        for (const ProfileFile& f : target.files)
+            files.append(
+                FileInfo{std::uint8_t(f.number - 1), std::uint16_t(f.type), std::uint16_t(f.size), f.name});
+        for (int k = 0; k < 2; ++k) {
+            if (!*plans[k])
+                continue;
+            if (const PlanProblem problem = CheckPlan(k + 1, *indexes[k], files)) {
+                *error = problem.text;
+                return false;
             }
         }
     }

@@ -5,9 +5,7 @@
 #include "link/message_types.h"
 #include "texts/user_texts.h"
 
-LinkSession::LinkSession(SessionHost& host, SessionEvents& events) : host_(host), events_(events) {
-    queue_.ReserveForLongestJob();
-}
+LinkSession::LinkSession(SessionHost& host, SessionEvents& events) : host_(host), events_(events) {}
 
 bool LinkSession::OpenLink(const QString& portName) {
     if (!host_.HasPort()) {
@@ -49,6 +47,9 @@ void LinkSession::CloseLink() {
 
 void LinkSession::PortClosed() {
     dispatcher_.guard().PortClosed();
+    // What is left of a chunk read before the close came from a port that is no longer ours: a late
+    // reply in it must not answer a frame sent to whatever port opens next.
+    scanner_.Discard();
 }
 
 bool LinkSession::WritePort(const std::uint8_t* data, int count) {

@@ -86,6 +86,9 @@ void LinkSession::QueueJob() {
         StartRefresh();
         return;
     case JobKind::Flash: {
+        // Room for the longest job, taken once the first firmware job comes (a session that never flashes
+        // never needs it).
+        queue_.ReserveForLongestJob();
         const CommandQueue::PushRun run(queue_);
         QueueBlocks(MsgType::WriteProgram);
         QueueBlocks(MsgType::VerifyProgram);

@@ -65,9 +65,9 @@ public:
         CommandQueue& queue_;
     };
 
-    // Room for the longest job up front (the program's queue does this once): growing by doubling while a
-    // firmware job is queued touches twice the memory and keeps the modem's first Poll waiting. Untouched
-    // room costs no memory.
+    // Room for the longest job (the session takes it before its first firmware job): growing by doubling
+    // while a firmware job is queued touches twice the memory and keeps the modem's first Poll waiting.
+    // Untouched room costs no memory.
     void ReserveForLongestJob() { items_.reserve(LongestJob); }
 
 private:

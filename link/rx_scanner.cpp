@@ -8,7 +8,8 @@
 #include <cstring>
 
 void RxScanner::Receive(const std::uint8_t* Buffer, std::size_t BufferLength) {
-    while (BufferLength > 0) {
+    discarded_ = false;
+    while (BufferLength > 0 && !discarded_) {
         const std::size_t room = static_cast<std::size_t>(Capacity - FillLevel);
         const std::size_t slice = std::min(room, BufferLength);
         std::memcpy(RxBuffer.data() + FillLevel, Buffer, slice);
@@ -38,10 +39,18 @@ void RxScanner::ScanRxBuffer() {
         // A Length 0 frame has no Type; it is consumed without effect.
         if (length > 0)
             sink_.DispatchFrame(at + 4);
+        if (discarded_)
+            return;
         ScanPos += length + FrameOverhead;
         CompactRxBuffer();
     }
     CompactRxBuffer();
+}
+
+void RxScanner::Discard() {
+    discarded_ = true;
+    ScanPos = 0;
+    FillLevel = 0;
 }
 
 void RxScanner::Skip(bool checksumFailed) {

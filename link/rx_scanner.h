@@ -34,6 +34,9 @@ public:
     void Receive(const std::uint8_t* Buffer, std::size_t BufferLength);
 
     int fillLevel() const { return FillLevel; }
+    // Drops every byte not yet dispatched, the rest of the chunk being scanned included: bytes that came
+    // through a port now closed belong to no link (a sink may call it while a frame is dispatched).
+    void Discard();
 
 private:
     void ScanRxBuffer();
@@ -45,4 +48,5 @@ private:
     std::array<std::uint8_t, Capacity> RxBuffer{};
     int ScanPos = 0;
     int FillLevel = 0;
+    bool discarded_ = false; // since the chunk being received began
 };

@@ -9,6 +9,8 @@ deb=$(ls build/package/ostrand_*.deb)
 echo "package: $deb"
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/ostrand ./usr/bin/modem-sim ./usr/bin/ostrand-cli ./usr/share/man/man1/ostrand-cli.1.gz \
+         ./usr/share/man/ru/man1/ostrand-cli.1.gz ./usr/share/man/en/man1/ostrand-cli.1.gz \
+         ./usr/share/bash-completion/completions/ostrand-cli \
          ./usr/share/applications/ostrand.desktop \
          ./usr/share/icons/hicolor/scalable/apps/ostrand.svg ./usr/lib/udev/rules.d/70-ostrand-modem.rules; do
   grep -q " $f\$" <<<"$contents" || { echo "missing from the package: $f"; exit 1; }
@@ -32,6 +34,10 @@ if [[ $(id -u) -eq 0 ]]; then
   [[ $rc -eq 124 ]] || { echo "installed ostrand exited early with $rc"; exit 1; }
   /usr/bin/modem-sim --help >/dev/null 2>&1 || [[ $? -eq 2 ]]
   /usr/bin/ostrand-cli --version >/dev/null || { echo "installed ostrand-cli does not start"; exit 1; }
-  zcat /usr/share/man/man1/ostrand-cli.1.gz | grep -q '^\.TH OSTRAND-CLI 1' || { echo "manual page unreadable"; exit 1; }
+  for page in man1 ru/man1 en/man1; do
+    zcat "/usr/share/man/$page/ostrand-cli.1.gz" | grep -q '^\.TH OSTRAND-CLI 1' || { echo "manual page $page unreadable"; exit 1; }
+  done
+  bash -c 'source /usr/share/bash-completion/completions/ostrand-cli && complete -p ostrand-cli' >/dev/null ||
+    { echo "bash completion does not load"; exit 1; }
   echo "installed and started /usr/bin/ostrand and /usr/bin/ostrand-cli"
 fi

@@ -35,6 +35,14 @@ constexpr int BitsPerByte = 11; // start, 8 data, odd parity, stop
 // A burst is 2 to 4 Polls.
 constexpr int BurstMin = 2;
 constexpr int BurstMax = 4;
+// A pile-up is 2 to 4 more Polls, this far apart: far enough that the host reads each on its own, near
+// enough that they all come before the reply to a frame it sent on the first.
+constexpr int PileupMin = 2;
+constexpr int PileupMax = 4;
+constexpr Nanos PileupGap = 3'000'000;
+// A stall before a host frame is taken: longer than a Poll period, so Polls go out meanwhile.
+constexpr std::uint64_t StallMinMicros = 20'000;
+constexpr std::uint64_t StallMaxMicros = 80'000;
 
 Nanos Now() {
     timespec t{};
@@ -82,52 +90,59 @@ PtyModem::PtyModem(const SimOptions& o, PanelDevice& device, SimStats& stats)
 
 void PtyModem::Run(const sigset_t& waitMask, const volatile std::sig_atomic_t& stop) {
     start_ = Now();
-    bool attached = false;
     while (!stop && pty_.Handle() >= 0) {
         if (HangupDue()) {
-            AwaitHostRead(attached);
+            AwaitHostRead();
             HangUp();
             return;
         }
-        if (!attached) {
-            if (pty_.IsSlaveOpen()) {
-                attached = true;
-                nextPoll_ = Now();
-                Note("host attached");
-                continue;
+        if (!attached_ && pty_.IsSlaveOpen()) {
+            attached_ = true;
+            nextPoll_ = Now();
+            Note("host attached");
+        }
+        if (attached_ && Polling()) {
+            if (pileupLeft_ > 0) {
+                if (Now() >= nextPileup_)
+                    SendPiledUpPoll();
+            } else if (Now() >= nextPoll_) {
+                SendPoll(PollCause::Timer);
+                nextPoll_ = Now() + pollPeriod_;
             }
-            const timespec wait = ToTimespec(IdleCheck);
-            ppoll(nullptr, 0, &wait, &waitMask);
-            continue;
         }
-        Nanos now = Now();
-        if (Polling() && now >= nextPoll_) {
-            SendPoll();
-            now = Now();
-            nextPoll_ = now + pollPeriod_;
-        }
-        pollfd p{pty_.Handle(), POLLIN, 0};
-        const timespec wait = ToTimespec(Polling() ? std::max<Nanos>(nextPoll_ - now, 0) : IdleCheck * 50);
-        const int r = ppoll(&p, 1, &wait, &waitMask);
-        if (r <= 0)
-            continue;
-        if ((p.revents & POLLIN) ? !ReadHost() : (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            attached = false;
-            Note("host detached");
-        }
-        if (answered_ && attached && Polling()) {
-            answered_ = false;
-            SendPoll();
+        TakeDue();
+        if (answered_ && attached_ && Polling()) {
+            SendPoll(PollCause::Timer);
             nextPoll_ = Now() + pollPeriod_;
         }
         answered_ = false;
+        const timespec wait = ToTimespec(std::max<Nanos>(NextDeadline() - Now(), 0));
+        if (!attached_) {
+            ppoll(nullptr, 0, &wait, &waitMask);
+            continue;
+        }
+        pollfd p{pty_.Handle(), POLLIN, 0};
+        if (ppoll(&p, 1, &wait, &waitMask) <= 0)
+            continue;
+        if ((p.revents & POLLIN) ? !ReadHost() : (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            attached_ = false;
+            pileupLeft_ = 0; // nobody reads them
+            Note("host detached");
+        }
+    }
+    // Stopped while frames wait (behind a stall or a pile-up): a real modem carries out what it has taken
+    // in before it is switched off, so the memory saved is what a panel would hold.
+    while (!waiting_.empty() && !HangupDue()) {
+        const Waiting w = std::move(waiting_.front());
+        waiting_.pop_front();
+        Take(w);
     }
 }
 
 // An unplugged adapter has already delivered what it received; so the host gets to read the
 // last reply before the line goes down.
-void PtyModem::AwaitHostRead(bool attached) {
-    if (!attached)
+void PtyModem::AwaitHostRead() {
+    if (!attached_)
         return;
     const int s = open(QFile::encodeName(pty_.SlavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (s < 0)
@@ -156,7 +171,7 @@ bool PtyModem::HangupDue() const {
     return o_.hangupAfter && handled_ >= *o_.hangupAfter;
 }
 
-// Reads what the host sent and answers every command in it. False when the host has gone.
+// Reads what the host sent; its frames wait their turn. False when the host has gone.
 bool PtyModem::ReadHost() {
     std::uint8_t buf[4096];
     const qsizetype n = pty_.Read(buf);
@@ -173,47 +188,85 @@ bool PtyModem::ReadHost() {
         WaitUntil(inLineFree_, !o_.paceSleep);
         stats_.paceLateNanos += Now() - inLineFree_;
     }
-    for (const HostFrame& f : protocol_.Receive({buf, std::size_t(n)})) {
-        // A crossing Poll goes out after the frames before it were read; they answer an earlier Poll.
-        if (awaitingAnswer_ && arrived >= pollEnd_) {
-            stats_.turnaround.Add((arrived - pollEnd_) / 1000);
-            awaitingAnswer_ = false;
-        }
-        const bool crossed = f.command && Polling() && Chance(o_.cross);
-        const bool lost = f.command && Chance(o_.loseHost);
-        Trace("<- host", f.frame, arrived, lost ? " (lost)" : "");
-        if (crossed) {
-            // The re-poll timer fired just before this frame came in, so its Poll is on the line
-            // ahead of the reply.
-            ++stats_.pollsCrossed;
-            SendPoll(" (crossed)");
-            nextPoll_ = Now() + pollPeriod_;
-            WaitUntil(Now() + CrossGap);
-        }
-        if (!f.command)
-            continue;
-        if (lost) {
-            // The modem's scanner would have rejected it: no reply, and no Poll until the timer's.
-            ++stats_.hostFramesLost;
-            continue;
-        }
-        const QByteArray reply = protocol_.CarryOut(f);
-        ++stats_.commands[QString::fromLatin1(MsgTypeName(f.type))];
-        ++handled_;
-        if (Chance(o_.drop)) {
-            ++stats_.repliesDropped;
-            Trace("-> host", reply, Now(), " (dropped)");
-        } else {
-            SendFrame(reply);
-        }
-        answered_ = true;
-        if (HangupDue())
-            break;
+    std::vector<HostFrame> frames = protocol_.Receive({buf, std::size_t(n)});
+    // A crossing Poll goes out after the frames before it were read; they answer an earlier Poll.
+    if (!frames.empty() && awaitingAnswer_ && arrived >= pollEnd_) {
+        stats_.turnaround.Add((arrived - pollEnd_) / 1000);
+        awaitingAnswer_ = false;
     }
+    for (HostFrame& f : frames)
+        waiting_.push_back({std::move(f)});
     return true;
 }
 
-void PtyModem::SendPoll(const char* note) {
+void PtyModem::TakeDue() {
+    while (!waiting_.empty() && pileupLeft_ == 0 && !HangupDue()) {
+        Waiting& w = waiting_.front();
+        if (w.frame.command && !w.stallDrawn) {
+            w.stallDrawn = true;
+            if (Chance(o_.stall)) {
+                w.stall = (StallMinMicros + Nanos(rng_() % (StallMaxMicros - StallMinMicros + 1))) * 1000;
+                takeAt_ = Now() + w.stall;
+                ++stats_.stalls;
+                stats_.stallMicros += w.stall / 1000;
+            }
+        }
+        if (Now() < takeAt_)
+            return;
+        const Waiting taken = std::move(w);
+        waiting_.pop_front();
+        Take(taken);
+    }
+}
+
+// Carries out one frame and answers it, with the faults of its way in and of its reply.
+void PtyModem::Take(const Waiting& w) {
+    const HostFrame& f = w.frame;
+    const bool crossed = f.command && attached_ && Polling() && Chance(o_.cross);
+    const bool lost = f.command && Chance(o_.loseHost);
+    QByteArray notes;
+    if (w.stall > 0)
+        notes += " (stalled " + QByteArray::number(double(w.stall) / 1e6, 'f', 1) + " ms)";
+    if (lost)
+        notes += " (lost)";
+    Trace("<- host", f.frame, Now(), notes.constData());
+    if (crossed) {
+        // The re-poll timer fired just before this frame came in, so its Poll is on the line ahead of
+        // the reply.
+        ++stats_.pollsCrossed;
+        SendPoll(PollCause::Crossing, " (crossed)");
+        nextPoll_ = Now() + pollPeriod_;
+        WaitUntil(Now() + CrossGap);
+    }
+    if (!f.command)
+        return;
+    if (lost) {
+        // The modem's scanner would have rejected it: no reply, and no Poll until the timer's.
+        ++stats_.hostFramesLost;
+        return;
+    }
+    const QByteArray reply = protocol_.CarryOut(f);
+    ++stats_.commands[QString::fromLatin1(MsgTypeName(f.type))];
+    ++handled_;
+    if (Chance(o_.drop)) {
+        ++stats_.repliesDropped;
+        Trace("-> host", reply, Now(), " (dropped)");
+    } else {
+        SendFrame(reply);
+    }
+    answered_ = true;
+}
+
+Nanos PtyModem::NextDeadline() const {
+    Nanos next = Now() + (attached_ ? IdleCheck * 50 : IdleCheck);
+    if (attached_ && Polling())
+        next = std::min(next, pileupLeft_ > 0 ? nextPileup_ : nextPoll_);
+    if (!waiting_.empty() && pileupLeft_ == 0)
+        next = std::min(next, takeAt_);
+    return next;
+}
+
+void PtyModem::SendPoll(PollCause cause, const char* note) {
     QByteArray out;
     if (Chance(o_.noise)) {
         ++stats_.noiseBursts;
@@ -223,7 +276,9 @@ void PtyModem::SendPoll(const char* note) {
         Trace("-> host", out, Now(), " (noise)");
     }
     const qsizetype first = out.size();
-    const int count = Chance(o_.burst) ? BurstMin + int(rng_() % (BurstMax - BurstMin + 1)) : 1;
+    const int count = cause != PollCause::PiledUp && Chance(o_.burst)
+                          ? BurstMin + int(rng_() % (BurstMax - BurstMin + 1))
+                          : 1;
     unsigned corrupted = 0; // bit i: Poll i was damaged
     for (int i = 0; i < count; ++i) {
         const qsizetype at = out.size();
@@ -238,6 +293,13 @@ void PtyModem::SendPoll(const char* note) {
     stats_.polls += count;
     if (count > 1)
         ++stats_.pollBursts;
+    if (cause == PollCause::Timer && Chance(o_.pileup)) {
+        // The Polls that would have piled up while the host was slow to read: they are on their way before
+        // any frame the host sends now is taken in.
+        pileupSize_ = pileupLeft_ = PileupMin + int(rng_() % (PileupMax - PileupMin + 1));
+        nextPileup_ = Now() + PileupGap;
+        ++stats_.pollPileups;
+    }
     if (!o_.trace)
         return;
     const qsizetype size = (out.size() - first) / count;
@@ -250,6 +312,16 @@ void PtyModem::SendPoll(const char* note) {
             marks += " (corrupted)";
         Trace("-> host", out.mid(first + i * size, size), pollEnd_, marks.constData());
     }
+}
+
+void PtyModem::SendPiledUpPoll() {
+    const QByteArray note = " (piled up " + QByteArray::number(pileupSize_ - pileupLeft_ + 1) + '/' +
+                            QByteArray::number(pileupSize_) + ')';
+    SendPoll(PollCause::PiledUp, note.constData());
+    if (--pileupLeft_ > 0)
+        nextPileup_ = Now() + PileupGap;
+    else
+        nextPoll_ = Now() + pollPeriod_;
 }
 
 void PtyModem::SendFrame(QByteArray frame) {

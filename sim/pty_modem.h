@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <deque>
 #include <random>
 
 class PtyModem {
@@ -26,11 +27,32 @@ public:
 private:
     using Nanos = std::int64_t;
 
-    void AwaitHostRead(bool attached);
+    // How a Poll came about: which further faults it may draw.
+    enum class PollCause {
+        Timer,    // the period ran out, or a reply was sent: may come as a burst or start a pile-up
+        Crossing, // just ahead of a host frame: may come as a burst
+        PiledUp,  // one of a pile-up's Polls: alone
+    };
+
+    // A host frame read and not yet taken: the modem takes frames in order, one stalled frame holds up
+    // those behind it.
+    struct Waiting {
+        HostFrame frame;
+        bool stallDrawn = false;
+        Nanos stall = 0;
+    };
+
+    void AwaitHostRead();
     bool Polling() const;
     bool HangupDue() const;
     bool ReadHost();
-    void SendPoll(const char* note = "");
+    // Takes the waiting frames whose turn has come: none while a stall or a pile-up holds them.
+    void TakeDue();
+    void Take(const Waiting& w);
+    // When the loop must look again, whatever the host sends.
+    Nanos NextDeadline() const;
+    void SendPoll(PollCause cause, const char* note = "");
+    void SendPiledUpPoll();
     void SendFrame(QByteArray frame);
     bool Corrupt(QByteArray& bytes, qsizetype at);
     bool Chance(double p);
@@ -49,8 +71,14 @@ private:
     Nanos start_ = 0;
     Nanos nextPoll_ = 0;
     Nanos pollEnd_ = 0;
-    Nanos inLineFree_ = 0; // when the host's bytes read so far have crossed the line
+    Nanos inLineFree_ = 0;  // when the host's bytes read so far have crossed the line
+    bool attached_ = false; // the host has the line open
     bool awaitingAnswer_ = false;
     bool answered_ = false;
     std::int64_t handled_ = 0;
+    std::deque<Waiting> waiting_;
+    Nanos takeAt_ = 0; // a stalled frame is taken no sooner
+    int pileupLeft_ = 0;
+    int pileupSize_ = 0;
+    Nanos nextPileup_ = 0;
 };

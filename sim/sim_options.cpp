@@ -44,6 +44,11 @@ QString SimUsage() {
         "  --lose-host P        probability that a host frame arrives damaged and is ignored\n"
         "  --cross P            probability that a Poll goes out just before a host frame is taken in\n"
         "  --burst P            probability that a Poll goes out as 2 to 4 Polls back to back\n"
+        "  --stall P            probability that a host frame is taken only after a stall of 20 to 80 ms,\n"
+        "                       while Polls go on at their period; the frames behind it wait their turn\n"
+        "  --pileup P           probability that a Poll is followed by 2 to 4 more, a few milliseconds "
+        "apart\n"
+        "                       (each read on its own), with any host frame taken only after the last\n"
         "  --dribble            write every byte on its own with short gaps\n"
         "  --silent-after N     stop polling after N commands\n"
         "  --verify-fail OFFSET VerifyProgram at OFFSET always reports a mismatch\n"
@@ -111,6 +116,8 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
         {"--lose-host", probability(&o.loseHost)},
         {"--cross", probability(&o.cross)},
         {"--burst", probability(&o.burst)},
+        {"--stall", probability(&o.stall)},
+        {"--pileup", probability(&o.pileup)},
         {"--silent-after", optionalInt(&o.silentAfter, 0, INT64_MAX)},
         {"--hangup-after", optionalInt(&o.hangupAfter, 0, INT64_MAX)},
         {"--verify-fail", optionalInt(&o.verifyFail, 0, 65535)},
@@ -164,8 +171,9 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
     // A replay sends what was recorded and nothing else: a fault or a panel of its own would make it
     // another conversation.
     const bool shaped = o.drop > 0 || o.corrupt > 0 || o.noise > 0 || o.loseHost > 0 || o.cross > 0 ||
-                        o.burst > 0 || o.dribble || o.silentAfter || o.hangupAfter || o.verifyFail ||
-                        o.verifyConstantsFail || o.files || o.empty || o.paceBaud > 0;
+                        o.burst > 0 || o.stall > 0 || o.pileup > 0 || o.dribble || o.silentAfter ||
+                        o.hangupAfter || o.verifyFail || o.verifyConstantsFail || o.files || o.empty ||
+                        o.paceBaud > 0;
     if (!o.replay.isEmpty() && shaped) {
         *error = QStringLiteral("--replay takes no fault, pacing or panel options");
         return std::nullopt;

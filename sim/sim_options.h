@@ -21,6 +21,8 @@ struct SimOptions {
     double loseHost = 0; // a host frame damaged on its way in: not carried out, not answered
     double cross = 0;    // the re-poll timer fires just as a host frame arrives
     double burst = 0;    // a Poll goes out as 2 to 4 Polls back to back
+    double stall = 0;    // a host frame is taken only after a stall of 20 to 80 ms; the Poll timer goes on
+    double pileup = 0;   // a Poll is followed by 2 to 4 more, a few milliseconds apart
     bool dribble = false;
     std::optional<std::int64_t> silentAfter;
     std::optional<std::int64_t> hangupAfter;

@@ -63,6 +63,9 @@ QJsonObject SimStats::toJson() const {
                        {"hostFramesLost", double(hostFramesLost)},
                        {"pollsCrossed", double(pollsCrossed)},
                        {"pollBursts", double(pollBursts)},
+                       {"pollPileups", double(pollPileups)},
+                       {"stalls", double(stalls)},
+                       {"stallMicros", double(stallMicros)},
                        {"bytesLost", double(bytesLost)},
                        {"bytesWritten", double(bytesWritten)},
                        {"bytesRead", double(bytesRead)},
@@ -82,10 +85,15 @@ QString SimStats::toText() const {
              .arg(framesCorrupted)
              .arg(noiseBursts)
              .arg(bytesLost);
-    s += QStringLiteral("  line faults: %1 host frames lost, %2 polls crossed, %3 poll bursts\n")
+    s += QStringLiteral(
+             "  line faults: %1 host frames lost, %2 polls crossed, %3 poll bursts, %4 poll pile-ups\n")
              .arg(hostFramesLost)
              .arg(pollsCrossed)
-             .arg(pollBursts);
+             .arg(pollBursts)
+             .arg(pollPileups);
+    s += QStringLiteral("  stalls: %1 host frames taken late, %2 ms in all\n")
+             .arg(stalls)
+             .arg(stallMicros / 1000);
     s += QStringLiteral("  bytes on the line: %1 sent, %2 received\n").arg(bytesWritten).arg(bytesRead);
     s += QStringLiteral(
              "  turnaround (end of Poll to complete answer), us: count %1, p50 %2, p90 %3, p99 %4, max %5\n")

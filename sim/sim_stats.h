@@ -43,6 +43,9 @@ struct SimStats {
     std::int64_t hostFramesLost = 0; // taken in damaged: neither carried out nor answered
     std::int64_t pollsCrossed = 0;   // Polls sent just before a host frame was taken in
     std::int64_t pollBursts = 0;     // runs of 2 to 4 Polls; each Poll also counts in polls
+    std::int64_t pollPileups = 0;    // Polls followed by 2 to 4 more a few ms apart; each counts in polls
+    std::int64_t stalls = 0;         // host frames taken only after a stall
+    std::int64_t stallMicros = 0;    // the stalls' lengths, added up
     std::int64_t bytesLost = 0;      // the host did not take them (its buffer was full)
     // Everything that crossed the line, noise included: what the run costs on a real line.
     std::int64_t bytesWritten = 0;

@@ -3,6 +3,8 @@
 
 #include <QHash>
 
+#include <cerrno>
+
 namespace Texts {
 
 QString RestartNeeded() {
@@ -659,6 +661,498 @@ QString ChangeRemoveFile(const QString& name) {
 }
 QString ChangeFileDiffers(const QString& name) {
     return QStringLiteral("  файл «%1» другого типа или размера").arg(name);
+}
+
+// Window and command line.
+QString MainCaption() {
+    return QStringLiteral("Конфигуратор GPS-модемов");
+}
+QString ProgramStarted() {
+    return QStringLiteral("Запуск программы");
+}
+QString MenuFile() {
+    return QStringLiteral("Файл");
+}
+QString MenuRefresh() {
+    return QStringLiteral("Обновить");
+}
+QString MenuFlash() {
+    return QStringLiteral("Перепрошить");
+}
+QString MenuAddFile() {
+    return QStringLiteral("Добавить файл");
+}
+QString MenuEraseAll() {
+    return QStringLiteral("Стереть все");
+}
+QString MenuSaveConstants() {
+    return QStringLiteral("Сохранить константы");
+}
+QString MenuSettings() {
+    return QStringLiteral("Настройка");
+}
+QString MenuLink() {
+    return QStringLiteral("Связь");
+}
+QString MenuExit() {
+    return QStringLiteral("Выход");
+}
+QString QueueCounterCaption() {
+    return QStringLiteral("Очередь команд:");
+}
+QString QueueCounter(int commands) {
+    return QStringLiteral("Очередь команд: %1.").arg(commands);
+}
+QString ConstantsCaption() {
+    return QStringLiteral("Константы");
+}
+QString IdentifierLabel() {
+    return QStringLiteral("Идентификатор модема:");
+}
+QString CorrectionLabel() {
+    return QStringLiteral("Коррекция точности хода:");
+}
+QString PpmUnit() {
+    return QStringLiteral("ppm.");
+}
+QString TimeZoneLabel() {
+    return QStringLiteral("Смещение часового пояса:");
+}
+QString MinutesUnit() {
+    return QStringLiteral("минут.");
+}
+QString DaylightLabel() {
+    return QStringLiteral("Переход на летнее время:");
+}
+QString PlanLabel(int plan) {
+    return QStringLiteral("Годовой план %1:").arg(plan);
+}
+QString FileSystemCaption() {
+    return QStringLiteral("Файловая система");
+}
+QString FileNumberHeader() {
+    return QStringLiteral("№№");
+}
+QString FileNameHeader() {
+    return QStringLiteral("Исходное местоположение файла");
+}
+QString FileTypeHeader() {
+    return QStringLiteral("Тип файла");
+}
+QString FileSizeHeader() {
+    return QStringLiteral("Размер");
+}
+QString UploadDialogFilter() {
+    return QStringLiteral("Годовой план АСУДД (версия 1) (*.yp1)");
+}
+QString FirmwareDialogFilter() {
+    return QStringLiteral("Зашифрованные прошивки (*.mts)");
+}
+QString ConfirmCaption() {
+    return QStringLiteral("Confirm");
+}
+QString WarningCaption() {
+    return QStringLiteral("Warning");
+}
+QString YesButton() {
+    return QStringLiteral("&Yes");
+}
+QString NoButton() {
+    return QStringLiteral("&No");
+}
+QString ExitQuestion() {
+    return QStringLiteral("Вы правда хотите выйти?");
+}
+QString ExitCutsJob(const QString& job) {
+    return QStringLiteral("Идет операция «%1»: выход прервет ее.\n").arg(job) + ExitQuestion();
+}
+QString FlashWarning() {
+    // Line feed, then carriage return, between the two sentences, as the panel's engineers know the text.
+    return QStringLiteral("Все данные в пульте будут утеряны!\n\rПодтвердите операцию");
+}
+QString EraseWarning() {
+    return QStringLiteral("Вы собираетесь удалить все файлы из памяти пульта!\n\rПодтвердите Ваше желание:");
+}
+QString UnknownError() {
+    return QStringLiteral("Неизвестная ошибка");
+}
+QString SettingsCaption() {
+    return QStringLiteral("Настройка связи");
+}
+QString ChoosePort() {
+    return QStringLiteral("Выберите COM-порт:");
+}
+QString SaveButton() {
+    return QStringLiteral("Сохранить");
+}
+QString LeaveButton() {
+    return QStringLiteral("Выйти");
+}
+QString LoadingSettings() {
+    return QStringLiteral("Загрузка конфигурации...");
+}
+QString PortSettingLine() {
+    return QStringLiteral("  настройки порта;");
+}
+QString SettingsLoaded() {
+    return QStringLiteral("Загрузка конфигурации завершена.");
+}
+QString SavingSettings() {
+    return QStringLiteral("Сохранение конфигурации...");
+}
+QString SettingsSaved() {
+    return QStringLiteral("Сохранение конфигурации завершено.");
+}
+QString SettingWrongType(const QString& key, const QString& file) {
+    return QStringLiteral("Неверный тип данных параметра \"%1\" в файле настроек %2: ожидается строка.")
+        .arg(key, file);
+}
+QString SettingsNotWritten(const QString& file) {
+    return QStringLiteral("Не удалось записать настройки в файл %1.").arg(file);
+}
+
+QString JobConnect() {
+    return QStringLiteral("чтение пульта");
+}
+QString JobRefresh() {
+    return QStringLiteral("обновление");
+}
+QString JobFlash() {
+    return QStringLiteral("прошивка");
+}
+QString JobVerifyImage() {
+    return QStringLiteral("проверка прошивки");
+}
+QString JobUpload() {
+    return QStringLiteral("добавление файла");
+}
+QString JobRemove() {
+    return QStringLiteral("удаление файла");
+}
+QString JobErase() {
+    return QStringLiteral("удаление всех файлов");
+}
+QString JobSaveConstants() {
+    return QStringLiteral("запись констант");
+}
+QString InterruptedUntouched() {
+    return QStringLiteral("пульт не изменен");
+}
+QString InterruptedFlash() {
+    return QStringLiteral("прошивка могла быть записана не полностью: повторите прошивку");
+}
+QString InterruptedUpload() {
+    return QStringLiteral("файл мог быть записан не полностью: проверьте список файлов (ostrand-cli info) и "
+                          "повторите добавление");
+}
+QString InterruptedRemove() {
+    return QStringLiteral("файл мог быть удален: проверьте список файлов (ostrand-cli info)");
+}
+QString InterruptedErase() {
+    return QStringLiteral("файлы могли быть удалены: проверьте список файлов (ostrand-cli info)");
+}
+QString InterruptedConstants() {
+    return QStringLiteral("константы могли быть записаны не полностью: проверьте их (ostrand-cli info) и "
+                          "повторите запись");
+}
+QString JobInterrupted(const QString& job, const QString& state, bool terminated) {
+    return QStringLiteral("Операция «%1» прервана (%2): %3.")
+        .arg(job, terminated ? QStringLiteral("SIGTERM") : QStringLiteral("Ctrl+C"), state);
+}
+
+QString IdentifierCharacter(const QString& character) {
+    return QStringLiteral("идентификатор модема: символ «%1» не передается в кодировке Windows-1251")
+        .arg(character);
+}
+QString IdentifierTooLong(int maximum, int given) {
+    return QStringLiteral("идентификатор модема: не более %1 символов (задано %2)").arg(maximum).arg(given);
+}
+QString ValueOutOfRange(const QString& field, qint64 value, int low, int high) {
+    return QStringLiteral("%1: значение %2 вне диапазона %3..%4").arg(field).arg(value).arg(low).arg(high);
+}
+QString FieldCorrection() {
+    return QStringLiteral("коррекция точности хода");
+}
+QString FieldTimeZone() {
+    return QStringLiteral("смещение часового пояса");
+}
+QString FieldDaylight() {
+    return QStringLiteral("переход на летнее время");
+}
+QString PlanNoSuchFile(int plan, int number, int files) {
+    return QStringLiteral("годовой план %1: файла №%2 нет в пульте (файлов: %3)")
+        .arg(plan)
+        .arg(number)
+        .arg(files);
+}
+QString PlanFileNotRead(int plan, int number) {
+    return QStringLiteral("годовой план %1: сведения о файле №%2 не прочитаны").arg(plan).arg(number);
+}
+QString PlanNotAnnual(int plan, int number, const QString& name, const QString& typeName) {
+    return QStringLiteral("годовой план %1: файл №%2 «%3» - не годовой план (%4)")
+        .arg(plan)
+        .arg(number)
+        .arg(name, typeName);
+}
+QString PlanForceHint() {
+    return QStringLiteral("; записать все равно: --force");
+}
+QString ConstantsNotSaved(const QString& why) {
+    return QStringLiteral("Константы не записаны (%1)!").arg(why);
+}
+QString ConstantsNotRead() {
+    return QStringLiteral(
+        "Константы не записаны: константы этого пульта еще не прочитаны, нажмите «Обновить»!");
+}
+QString PlansQuestion(const QStringList& moves) {
+    return QStringLiteral("Годовые планы указывают теперь на другие файлы:\n") +
+           moves.join(QLatin1Char('\n')) + QStringLiteral("\n\nВернуть планы к их прежним файлам по имени?");
+}
+QString KeepPlansHint() {
+    return QStringLiteral("Чтобы планы следовали за своими файлами, задайте --keep-plans.");
+}
+
+QString SystemError(int code) {
+    switch (code) {
+    case ENOENT:
+        return FileNotFound();
+    case EACCES:
+    case EPERM:
+        return FileNoPermission();
+    case EISDIR:
+        return IsDirectory();
+    case ENOTDIR:
+        return FileNotDirectoryInPath();
+    case ENAMETOOLONG:
+        return FileNameTooLong();
+    case ELOOP:
+        return FileTooManyLinks();
+    case EMFILE:
+    case ENFILE:
+        return FileTooManyOpen();
+    case EIO:
+        return FileIoError();
+    case ENXIO:
+    case ENODEV:
+        return FileNoDevice();
+    case ENOMEM:
+        return FileNoMemory();
+    default:
+        return QStringLiteral("Системная ошибка %1.").arg(code);
+    }
+}
+QString FileNotFound() {
+    return QStringLiteral("Файл не найден.");
+}
+QString FileNoPermission() {
+    return QStringLiteral("Нет прав на чтение файла.");
+}
+QString FileNotDirectoryInPath() {
+    return QStringLiteral("Часть пути не является каталогом.");
+}
+QString FileNameTooLong() {
+    return QStringLiteral("Слишком длинное имя файла.");
+}
+QString FileTooManyLinks() {
+    return QStringLiteral("Слишком много символических ссылок в пути.");
+}
+QString FileTooManyOpen() {
+    return QStringLiteral("Открыто слишком много файлов.");
+}
+QString FileIoError() {
+    return QStringLiteral("Ошибка ввода-вывода.");
+}
+QString FileNoDevice() {
+    return QStringLiteral("Устройство не найдено.");
+}
+QString FileNoMemory() {
+    return QStringLiteral("Недостаточно памяти.");
+}
+QString FileOpenFailed() {
+    return QStringLiteral("Файл не открывается.");
+}
+QString FileReadFailed() {
+    return QStringLiteral("Файл не читается.");
+}
+
+QString CliUsageHead() {
+    return QStringLiteral("Использование: ostrand-cli [--port ИМЯ]... [--json] [--quiet] [--verbose] КОМАНДА "
+                          "[АРГУМЕНТЫ]\n"
+                          "Командная строка конфигуратора GPS-модемов.\n"
+                          "\n"
+                          "Команды:\n");
+}
+QString CliPanelCommands() {
+    return QStringLiteral(
+        "  info                        файлы пульта, свободное место и константы\n"
+        "  flash ОБРАЗ                 прошивка основной программы (запись, верификация) и обновление\n"
+        "  upload ФАЙЛ...              добавление файлов по порядку, одной операцией\n"
+        "  remove НОМЕР...             удаление файлов по номерам таблицы окна (с 1)\n"
+        "  erase --yes                 удаление всех файлов\n"
+        "  constants set КЛЮЧ=ЗНАЧЕНИЕ...\n"
+        "                              запись констант; ключи: identifier, correction (-128..127),\n"
+        "                              tz-offset (минуты, -32768..32767), daylight (0 Нет, 1 Есть),\n"
+        "                              plan1, plan2 (номер файла годового плана или none);\n"
+        "                              остальные не меняются\n");
+}
+QString CliOptions() {
+    return QStringLiteral(
+        "\n"
+        "Ключи:\n"
+        "  -p, --port ИМЯ   порт модема (можно несколько: команда выполняется на всех сразу);\n"
+        "                   без него - порт, выбранный в окне конфигуратора\n"
+        "  --json           результат одним документом JSON на stdout (и при ошибке)\n"
+        "  -q, --quiet      без индикатора хода операции\n"
+        "  -v, --verbose    журнал связи на stderr\n"
+        "  -y, --yes        подтверждение для erase\n"
+        "  --keep-plans     для remove, upload, erase: годовые планы, которые указали бы на другие\n"
+        "                   файлы, снова указывают на свои файлы по имени\n"
+        "  --force          для constants set: годовым планом может стать файл другого типа\n");
+}
+QString CliHelpOptions() {
+    return QStringLiteral("  -h, --help       эта справка\n"
+                          "  --version        версия программы\n");
+}
+QString CliExitCodes() {
+    return QStringLiteral(
+        "\n"
+        "Коды завершения: 0 успешно; 1 операция не удалась; 2 ошибка в аргументах;\n"
+        "3 порт не открывается; 4 модем молчит; 130 прервано Ctrl+C; 143 прервано SIGTERM.\n");
+}
+QString CliSeeHelp(const QString& error) {
+    return error + QStringLiteral(" (справка: ostrand-cli --help)");
+}
+QString CliPortNameMissing(const QString& option) {
+    return QStringLiteral("после %1 нужно имя порта").arg(option);
+}
+QString CliPortNameEmpty() {
+    return QStringLiteral("пустое имя порта");
+}
+QString CliPortTwice(const QString& name) {
+    return QStringLiteral("порт %1 указан дважды").arg(name);
+}
+QString CliUnknownOption(const QString& option) {
+    return QStringLiteral("неизвестный ключ «%1»").arg(option);
+}
+QString CliNoCommand() {
+    return QStringLiteral("не задана команда (ports, info, flash, upload, remove, erase, constants set)");
+}
+QString CliConstantsSetExpected() {
+    return QStringLiteral("ожидается «constants set КЛЮЧ=ЗНАЧЕНИЕ...»");
+}
+QString CliNoAssignments() {
+    return QStringLiteral("constants set: не задано ни одного КЛЮЧ=ЗНАЧЕНИЕ");
+}
+QString CliUnknownCommand(const QString& name) {
+    return QStringLiteral("неизвестная команда «%1»").arg(name);
+}
+QString CliNoImage() {
+    return QStringLiteral("flash: не задан файл прошивки");
+}
+QString CliNoOperands(const QString& command) {
+    return QStringLiteral("%1: не заданы аргументы").arg(command);
+}
+QString CliExtraOperand(const QString& command, const QString& operand) {
+    return QStringLiteral("%1: лишний аргумент «%2»").arg(command, operand);
+}
+QString CliEraseNeedsYes() {
+    return QStringLiteral("erase удаляет все файлы из памяти пульта: подтвердите ключом --yes");
+}
+QString CliKeepPlansOnly() {
+    return QStringLiteral("--keep-plans бывает только у команд remove, upload и erase");
+}
+QString CliForceOnly() {
+    return QStringLiteral("--force бывает только у команды constants set");
+}
+QString CliNotFileNumber(const QString& text, int maximum) {
+    return QStringLiteral("remove: «%1» не номер файла (1..%2)").arg(text).arg(maximum);
+}
+QString CliNoPortStored() {
+    return QStringLiteral("порт не задан: укажите --port ИМЯ или выберите порт в окне конфигуратора "
+                          "(Настройка → Связь)");
+}
+QString CliNotInteger(const QString& key, const QString& text) {
+    return QStringLiteral("%1: «%2» не целое число").arg(key, text);
+}
+QString CliNotPlanNumber(const QString& key, const QString& text) {
+    return QStringLiteral("%1: «%2» не номер файла (1..255) и не none").arg(key, text);
+}
+QString CliAssignmentExpected(const QString& text) {
+    return QStringLiteral("constants set: ожидается КЛЮЧ=ЗНАЧЕНИЕ, задано «%1»").arg(text);
+}
+QString CliUnknownKey(const QString& key, const QString& keys) {
+    return QStringLiteral("constants set: неизвестный ключ «%1» (допустимы: %2)").arg(key, keys);
+}
+QString CliKeyTwice(const QString& key) {
+    return QStringLiteral("constants set: ключ «%1» задан дважды").arg(key);
+}
+QString CliNoSuchFile(int number, int files) {
+    return QStringLiteral("файла №%1 нет в пульте (файлов: %2)").arg(number).arg(files);
+}
+QString CliConstantsNotRead() {
+    return QStringLiteral("константы не прочитаны из модема");
+}
+QString CliFreeTail(int bytes) {
+    return QStringLiteral("; свободно %1 байт").arg(bytes);
+}
+QString CliPortHeading(const QString& port) {
+    return QStringLiteral("Порт %1").arg(port);
+}
+QString CliFlashed(const QString& port, qint64 bytes) {
+    return QStringLiteral("%1: прошивка записана и проверена (%2 байт)").arg(port).arg(bytes);
+}
+QString CliUploaded(const QString& port, int added, int files, const QString& freeTail) {
+    return QStringLiteral("%1: добавлено файлов: %2; в пульте файлов: %3%4")
+        .arg(port)
+        .arg(added)
+        .arg(files)
+        .arg(freeTail);
+}
+QString CliRemoved(const QString& port, const QString& numbers, int files, const QString& freeTail) {
+    return QStringLiteral("%1: удалены файлы %2; в пульте файлов: %3%4")
+        .arg(port, numbers)
+        .arg(files)
+        .arg(freeTail);
+}
+QString CliErased(const QString& port, int erased, int files, const QString& freeTail) {
+    return QStringLiteral("%1: удалено файлов: %2; в пульте файлов: %3%4")
+        .arg(port)
+        .arg(erased)
+        .arg(files)
+        .arg(freeTail);
+}
+QString CliConstantsWritten(const QString& port, const QString& assignments) {
+    return QStringLiteral("%1: константы записаны и проверены (%2)").arg(port, assignments);
+}
+QString CliFileUnread() {
+    return QStringLiteral("(ответ модема не прочитан)");
+}
+QString CliConstantsUnread() {
+    return QStringLiteral("Константы не прочитаны.");
+}
+QString CliPlanNone() {
+    return QStringLiteral("нет");
+}
+QString CliConstantLine(const QString& label, const QString& value) {
+    return QStringLiteral("%1 %2").arg(label, value);
+}
+QString CliCorrectionValue(int ppm) {
+    return QStringLiteral("%1 ppm.").arg(ppm);
+}
+QString CliTimeZoneValue(int minutes) {
+    return QStringLiteral("%1 минут.").arg(minutes);
+}
+QString CliRate(long perSecond) {
+    return QStringLiteral("  %1 ком/с").arg(perSecond);
+}
+QString CliTimeLeft(qint64 minutes, qint64 seconds) {
+    return QStringLiteral("  осталось %1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+}
+QString CliWaitingForModem(const QString& port) {
+    return QStringLiteral(
+               "%1: ожидание модема: порт открыт, но модем его не опрашивает (проверьте питание пульта "
+               "и кабель)...")
+        .arg(port);
 }
 
 } // namespace Texts

@@ -232,4 +232,153 @@ QString ChangeAddFile(const QString& name);
 QString ChangeRemoveFile(const QString& name);
 QString ChangeFileDiffers(const QString& name);
 
+// Window and command line.
+// The main window: caption, menu, tool-bar hints, the constants panel, the file table and its dialogs.
+QString MainCaption();    // "Конфигуратор GPS-модемов"
+QString ProgramStarted(); // "Запуск программы"
+QString MenuFile();
+QString MenuRefresh();
+QString MenuFlash();
+QString MenuAddFile();
+QString MenuEraseAll();
+QString MenuSaveConstants();
+QString MenuSettings();
+QString MenuLink();
+QString MenuExit();
+QString QueueCounterCaption();      // "Очередь команд:"
+QString QueueCounter(int commands); // "Очередь команд: %d."
+QString ConstantsCaption();
+QString IdentifierLabel();
+QString CorrectionLabel();
+QString PpmUnit();
+QString TimeZoneLabel();
+QString MinutesUnit();
+QString DaylightLabel();
+QString PlanLabel(int plan); // "Годовой план %d:"
+QString FileSystemCaption();
+QString FileNumberHeader(); // the file table's and the command line's column headers
+QString FileNameHeader();
+QString FileTypeHeader();
+QString FileSizeHeader();
+QString UploadDialogFilter();
+QString FirmwareDialogFilter();
+// The toolkit's standard boxes, as the panel's engineers know them.
+QString ConfirmCaption(); // "Confirm"
+QString WarningCaption(); // "Warning"
+QString YesButton();      // "&Yes"
+QString NoButton();       // "&No"
+QString ExitQuestion();   // "Вы правда хотите выйти?"
+QString ExitCutsJob(const QString& job);
+QString FlashWarning(); // "Все данные в пульте будут утеряны!" LF CR "Подтвердите операцию"
+QString
+EraseWarning(); // "Вы собираетесь удалить все файлы из памяти пульта!" LF CR "Подтвердите Ваше желание:"
+QString UnknownError();
+// The settings dialog and the stored port.
+QString SettingsCaption(); // "Настройка связи"
+QString ChoosePort();
+QString SaveButton();
+QString LeaveButton();
+QString LoadingSettings();
+QString PortSettingLine(); // "  настройки порта;"
+QString SettingsLoaded();
+QString SavingSettings();
+QString SettingsSaved();
+QString SettingWrongType(const QString& key, const QString& file);
+QString SettingsNotWritten(const QString& file);
+
+// Jobs by name, and what an interrupted one may have left on the panel.
+QString JobConnect();
+QString JobRefresh();
+QString JobFlash();
+QString JobVerifyImage();
+QString JobUpload();
+QString JobRemove();
+QString JobErase();
+QString JobSaveConstants();
+QString InterruptedUntouched();
+QString InterruptedFlash(); // "прошивка могла быть записана не полностью: повторите прошивку"
+QString InterruptedUpload();
+QString InterruptedRemove();
+QString InterruptedErase();
+QString InterruptedConstants();
+QString JobInterrupted(const QString& job, const QString& state, bool terminated);
+
+// The constants a front end is about to write: one rule for the window and the command line.
+QString IdentifierCharacter(const QString& character);
+QString IdentifierTooLong(int maximum, int given);
+QString ValueOutOfRange(const QString& field, qint64 value, int low, int high);
+QString FieldCorrection();
+QString FieldTimeZone();
+QString FieldDaylight();
+QString PlanNoSuchFile(int plan, int number, int files);
+QString PlanFileNotRead(int plan, int number);
+QString PlanNotAnnual(int plan, int number, const QString& name, const QString& typeName);
+QString PlanForceHint(); // the command line's way past the refusal above
+QString ConstantsNotSaved(const QString& why);
+QString ConstantsNotRead();
+// Annual plans that name other files than before a job.
+QString PlansQuestion(const QStringList& moves);
+QString KeepPlansHint();
+
+// System errors in the program's words.
+QString SystemError(int code); // errno
+QString FileNotFound();
+QString FileNoPermission();
+QString FileNotDirectoryInPath();
+QString FileNameTooLong();
+QString FileTooManyLinks();
+QString FileTooManyOpen();
+QString FileIoError();
+QString FileNoDevice();
+QString FileNoMemory();
+QString FileOpenFailed();
+QString FileReadFailed();
+
+// The command line: usage, errors before any port, results, progress and waiting.
+QString CliUsageHead();
+QString CliPanelCommands();
+QString CliOptions();
+QString CliHelpOptions();
+QString CliExitCodes();
+QString CliSeeHelp(const QString& error);
+QString CliPortNameMissing(const QString& option);
+QString CliPortNameEmpty();
+QString CliPortTwice(const QString& name);
+QString CliUnknownOption(const QString& option);
+QString CliNoCommand();
+QString CliConstantsSetExpected();
+QString CliNoAssignments();
+QString CliUnknownCommand(const QString& name);
+QString CliNoImage();
+QString CliNoOperands(const QString& command);
+QString CliExtraOperand(const QString& command, const QString& operand);
+QString CliEraseNeedsYes();
+QString CliKeepPlansOnly();
+QString CliForceOnly();
+QString CliNotFileNumber(const QString& text, int maximum);
+QString CliNoPortStored();
+QString CliNotInteger(const QString& key, const QString& text);
+QString CliNotPlanNumber(const QString& key, const QString& text);
+QString CliAssignmentExpected(const QString& text);
+QString CliUnknownKey(const QString& key, const QString& keys);
+QString CliKeyTwice(const QString& key);
+QString CliNoSuchFile(int number, int files);
+QString CliConstantsNotRead();
+QString CliFreeTail(int bytes); // "; свободно %d байт"
+QString CliPortHeading(const QString& port);
+QString CliFlashed(const QString& port, qint64 bytes);
+QString CliUploaded(const QString& port, int added, int files, const QString& freeTail);
+QString CliRemoved(const QString& port, const QString& numbers, int files, const QString& freeTail);
+QString CliErased(const QString& port, int erased, int files, const QString& freeTail);
+QString CliConstantsWritten(const QString& port, const QString& assignments);
+QString CliFileUnread(); // a file row whose reply was not read
+QString CliConstantsUnread();
+QString CliPlanNone();
+QString CliConstantLine(const QString& label, const QString& value);
+QString CliCorrectionValue(int ppm);
+QString CliTimeZoneValue(int minutes);
+QString CliRate(long perSecond); // "  %d ком/с"
+QString CliTimeLeft(qint64 minutes, qint64 seconds);
+QString CliWaitingForModem(const QString& port);
+
 } // namespace Texts

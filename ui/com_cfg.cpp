@@ -2,6 +2,7 @@
 #include "ui/com_cfg.h"
 
 #include "port/port_watcher.h"
+#include "texts/user_texts.h"
 #include "ui/ostrand.h"
 
 #include <QAbstractItemView>
@@ -24,7 +25,7 @@ bool Contains(const QList<SerialPortEntry>& ports, const SerialPortEntry& port) 
 } // namespace
 
 TComCFGForm::TComCFGForm(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Настройка связи"));
+    setWindowTitle(Texts::SettingsCaption());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(TForm1::WindowFont());
@@ -35,7 +36,7 @@ TComCFGForm::TComCFGForm(QWidget* parent) : QDialog(parent) {
     pal.setColor(QPalette::Window, QColor(128, 0, 0));
     setPalette(pal);
 
-    Label1 = new QLabel(QStringLiteral("Выберите COM-порт:"), this);
+    Label1 = new QLabel(Texts::ChoosePort(), this);
     QPalette white = Label1->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     Label1->setPalette(white);
@@ -59,12 +60,12 @@ TComCFGForm::TComCFGForm(QWidget* parent) : QDialog(parent) {
     });
 
     const int buttonsLeft = (DialogWidth - 171) / 2; // two 75-pixel buttons 21 pixels apart, centred
-    Button1 = new QPushButton(QStringLiteral("Сохранить"), this);
+    Button1 = new QPushButton(Texts::SaveButton(), this);
     Button1->setGeometry(buttonsLeft, 72, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
-    Button2 = new QPushButton(QStringLiteral("Выйти"), this);
+    Button2 = new QPushButton(Texts::LeaveButton(), this);
     Button2->setGeometry(buttonsLeft + 96, 72, 75, 25);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 

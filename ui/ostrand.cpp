@@ -2,7 +2,9 @@
 #include "ui/ostrand.h"
 
 #include "engine/backup_writer.h"
+#include "engine/job_words.h"
 #include "service/backup_setting.h"
+#include "texts/user_texts.h"
 #include "trace/traffic_trace.h"
 #include "ui/com_cfg.h"
 #include "ui/icons/toolbar_pictures.h"
@@ -34,6 +36,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -111,7 +114,7 @@ QFont TForm1::WindowFont() {
 }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Конфигуратор GPS-модемов"));
+    setWindowTitle(Texts::MainCaption());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowFont());
@@ -152,12 +155,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(r, &EngineReports::constantsRead, this, &TForm1::OnReadConstantsReply);
     connect(r, &EngineReports::statusText, StatusBar1,
             [this](const QString& text) { StatusBar1->showMessage(text); });
+    connect(r, &EngineReports::jobStarted, this, &TForm1::OnJobStarted);
+    connect(r, &EngineReports::jobEnded, this, &TForm1::OnJobEnded);
     // Service tools: OSTRAND_TRACE=FILE records the line's traffic there, before any port is opened.
     if (TrafficTap* trace = TrafficTrace::FromEnvironment().release())
         engine.Call([trace](LinkEngine& e) { e.SetTrafficTap(std::unique_ptr<TrafficTap>(trace)); });
     CreateServiceTools();
 
-    AddLog(QStringLiteral("Запуск программы"));
+    AddLog(Texts::ProgramStarted());
 }
 
 TForm1::~TForm1() = default;
@@ -165,15 +170,15 @@ TForm1::~TForm1() = default;
 void TForm1::CreateMenu() {
     MainMenu1 = new QMenuBar(this);
     setMenuBar(MainMenu1);
-    N1 = MainMenu1->addMenu(QStringLiteral("Файл"));
-    N7 = N1->addAction(QStringLiteral("Обновить"));
-    N2 = N1->addAction(QStringLiteral("Перепрошить"));
-    N3 = N1->addAction(QStringLiteral("Добавить файл"));
-    N8 = N1->addAction(QStringLiteral("Стереть все"));
-    N9 = N1->addAction(QStringLiteral("Сохранить константы"));
-    N4 = MainMenu1->addMenu(QStringLiteral("Настройка"));
-    N5 = N4->addAction(QStringLiteral("Связь"));
-    N6 = MainMenu1->addAction(QStringLiteral("Выход"));
+    N1 = MainMenu1->addMenu(Texts::MenuFile());
+    N7 = N1->addAction(Texts::MenuRefresh());
+    N2 = N1->addAction(Texts::MenuFlash());
+    N3 = N1->addAction(Texts::MenuAddFile());
+    N8 = N1->addAction(Texts::MenuEraseAll());
+    N9 = N1->addAction(Texts::MenuSaveConstants());
+    N4 = MainMenu1->addMenu(Texts::MenuSettings());
+    N5 = N4->addAction(Texts::MenuLink());
+    N6 = MainMenu1->addAction(Texts::MenuExit());
 
     const std::pair<QAction*, void (TForm1::*)()> handlers[] = {
         {N7, &TForm1::N7Click}, {N2, &TForm1::N2Click}, {N3, &TForm1::N3Click}, {N8, &TForm1::N8Click},
@@ -215,17 +220,17 @@ void TForm1::CreateToolBar(QWidget* client) {
     };
 
     ToolButton2 = gap(8);
-    ToolButton1 = button(12, QStringLiteral("Обновить"), &TForm1::ToolButton1Click);
+    ToolButton1 = button(12, Texts::MenuRefresh(), &TForm1::ToolButton1Click);
     ToolButton3 = gap(8);
-    ToolButton4 = button(14, QStringLiteral("Перепрошить"), &TForm1::ToolButton4Click);
+    ToolButton4 = button(14, Texts::MenuFlash(), &TForm1::ToolButton4Click);
     ToolButton5 = gap(8);
-    ToolButton6 = button(8, QStringLiteral("Добавить файл"), &TForm1::ToolButton6Click);
+    ToolButton6 = button(8, Texts::MenuAddFile(), &TForm1::ToolButton6Click);
     ToolButton7 = gap(7);
-    ToolButton8 = button(10, QStringLiteral("Стереть все"), &TForm1::ToolButton8Click);
+    ToolButton8 = button(10, Texts::MenuEraseAll(), &TForm1::ToolButton8Click);
     ToolButton14 = gap(8);
-    ToolButton13 = button(2, QStringLiteral("Сохранить константы"), &TForm1::ToolButton13Click);
+    ToolButton13 = button(2, Texts::MenuSaveConstants(), &TForm1::ToolButton13Click);
     ToolButton9 = gap(38);
-    ToolButton10 = button(0, QStringLiteral("Настройка"), &TForm1::ToolButton10Click);
+    ToolButton10 = button(0, Texts::MenuSettings(), &TForm1::ToolButton10Click);
     ToolButton11 = gap(66);
 
     ProgressBar1 = new QProgressBar(ToolBar1);
@@ -236,7 +241,7 @@ void TForm1::CreateToolBar(QWidget* client) {
     row->addWidget(ProgressBar1);
     ToolButton12 = gap(8);
 
-    Label4 = new QLabel(QStringLiteral("Очередь команд:"), ToolBar1);
+    Label4 = new QLabel(Texts::QueueCounterCaption(), ToolBar1);
     // Sized like the original's auto-sizing label: its design width, growing for longer counts.
     Label4->setMinimumSize(103, 22);
     Label4->setMaximumHeight(22);
@@ -246,34 +251,35 @@ void TForm1::CreateToolBar(QWidget* client) {
 }
 
 void TForm1::CreateConstantsPanel(QWidget* client) {
-    GroupBox1 = MakeGroupBox(client, QStringLiteral("Константы"), 0, 32, 377, 241);
+    GroupBox1 = MakeGroupBox(client, Texts::ConstantsCaption(), 0, 32, 377, 241);
 
-    Label7 = MakeLabel(GroupBox1, 8, 16, QStringLiteral("Идентификатор модема:"));
+    Label7 = MakeLabel(GroupBox1, 8, 16, Texts::IdentifierLabel());
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setGeometry(176, 12, 193, 19);
-    Edit1->setMaxLength(20);
+    // No length limit of the box's own: a pasted text would be cut without a word. A save refuses an
+    // identifier the modem cannot hold and says why.
 
-    Label8 = MakeLabel(GroupBox1, 8, 40, QStringLiteral("Коррекция точности хода:"));
+    Label8 = MakeLabel(GroupBox1, 8, 40, Texts::CorrectionLabel());
     vzIntEdit2 = new TvzIntEdit(GroupBox1);
     vzIntEdit2->setGeometry(176, 38, 145, 19);
     SetBold(vzIntEdit2);
     vzIntEdit2->OnChange = [this](QObject* Sender) { vzIntEdit2Change(Sender); };
-    Label9 = MakeLabel(GroupBox1, 328, 40, QStringLiteral("ppm."));
+    Label9 = MakeLabel(GroupBox1, 328, 40, Texts::PpmUnit());
 
-    Label1 = MakeLabel(GroupBox1, 8, 64, QStringLiteral("Смещение часового пояса:"));
+    Label1 = MakeLabel(GroupBox1, 8, 64, Texts::TimeZoneLabel());
     vzIntEdit1 = new TvzIntEdit(GroupBox1);
     vzIntEdit1->setGeometry(176, 62, 145, 19);
     SetBold(vzIntEdit1);
-    Label3 = MakeLabel(GroupBox1, 328, 64, QStringLiteral("минут."));
+    Label3 = MakeLabel(GroupBox1, 328, 64, Texts::MinutesUnit());
 
-    Label2 = MakeLabel(GroupBox1, 8, 88, QStringLiteral("Переход на летнее время:"));
+    Label2 = MakeLabel(GroupBox1, 8, 88, Texts::DaylightLabel());
     ComboBox1 = MakeCombo(GroupBox1, 176, 86, 195);
     ComboBox1->addItems(DaylightSavingNames());
     ComboBox1->setCurrentIndex(0);
 
-    Label5 = MakeLabel(GroupBox1, 8, 112, QStringLiteral("Годовой план 1:"));
+    Label5 = MakeLabel(GroupBox1, 8, 112, Texts::PlanLabel(1));
     ComboBox2 = MakeCombo(GroupBox1, 120, 110, 251);
-    Label6 = MakeLabel(GroupBox1, 8, 136, QStringLiteral("Годовой план 2:"));
+    Label6 = MakeLabel(GroupBox1, 8, 136, Texts::PlanLabel(2));
     ComboBox3 = MakeCombo(GroupBox1, 120, 134, 251);
     // The plan choosers get one item per file-list reply, up to 255 in a row, each while the modem waits
     // for its next answer; an editable box's completer re-filters the whole list on every insert (about
@@ -297,11 +303,14 @@ void TForm1::CreateLog(QWidget* client) {
     QPalette pal = Memo1->palette();
     pal.setColor(QPalette::Base, Qt::white);
     Memo1->setPalette(pal);
-    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::LimitMemoText);
+    // The oldest lines go by themselves (one more block: the empty one after the last line break), and
+    // with them the undo history, which would otherwise keep every line ever shown.
+    Memo1->setMaximumBlockCount(MemoMaxLines + 1);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::TrimMemo);
 }
 
 void TForm1::CreateFileTable(QWidget* client) {
-    GroupBox2 = MakeGroupBox(client, QStringLiteral("Файловая система"), 0, 273, 753, 216);
+    GroupBox2 = MakeGroupBox(client, Texts::FileSystemCaption(), 0, 273, 753, 216);
 
     StringGrid1 = new QTableWidget(2, 4, GroupBox2);
     StringGrid1->setGeometry(4, 13, 745, 196);
@@ -343,7 +352,7 @@ void TForm1::SetGridCell(int col, int row, const QString& text) {
 QFileDialog* TForm1::OpenDialog1() {
     if (!OpenDialog1_) {
         OpenDialog1_ = new QFileDialog(this);
-        OpenDialog1_->setNameFilter(QStringLiteral("Годовой план АСУДД (версия 1) (*.yp1)"));
+        OpenDialog1_->setNameFilter(Texts::UploadDialogFilter());
         OpenDialog1_->setFileMode(QFileDialog::ExistingFile);
     }
     return OpenDialog1_;
@@ -352,7 +361,7 @@ QFileDialog* TForm1::OpenDialog1() {
 QFileDialog* TForm1::OpenDialog2() {
     if (!OpenDialog2_) {
         OpenDialog2_ = new QFileDialog(this);
-        OpenDialog2_->setNameFilter(QStringLiteral("Зашифрованные прошивки (*.mts)"));
+        OpenDialog2_->setNameFilter(Texts::FirmwareDialogFilter());
         OpenDialog2_->setDefaultSuffix(QStringLiteral("mts"));
         OpenDialog2_->setFileMode(QFileDialog::AnyFile);
     }
@@ -378,40 +387,36 @@ void TForm1::CatchUp() {
 }
 
 void TForm1::ShowLog(const QString& text) {
-    QString plain = Memo1->toPlainText();
-    const int room = MemoMaxLength - static_cast<int>(plain.size());
-    if (room <= 0)
-        return;
-    // The user may have typed into the log: a new line always starts on a line of its own.
-    QString line =
-        (!plain.isEmpty() && !plain.endsWith(QLatin1Char('\n'))) ? QStringLiteral("\n") : QString();
+    QTextDocument* doc = Memo1->document();
+    // The user may have typed into the log: a new line always starts on a line of its own. Only the last
+    // block is looked at, so a line costs the same however long the log is.
+    QString line = doc->lastBlock().text().isEmpty() ? QString() : QStringLiteral("\n");
     line += text;
     line += QLatin1Char('\n');
-    QTextCursor cursor(Memo1->document());
+    QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(line.left(room));
-    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+    cursor.insertText(line);
+    TrimMemo();
+    QScrollBar* bar = Memo1->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
-// Typing or pasting into a full log is cut back to the limit, as the original's edit box refuses it.
-void TForm1::LimitMemoText() {
-    if (limitingMemo_)
+// The line bound is the document's own (maximumBlockCount); long lines, the engine's or typed, meet the
+// character bound here, oldest first, the newest line always kept.
+void TForm1::TrimMemo() {
+    QTextDocument* doc = Memo1->document();
+    if (trimmingMemo_ || doc->characterCount() <= MemoMaxChars)
         return;
-    const int excess = static_cast<int>(Memo1->toPlainText().size()) - MemoMaxLength;
-    if (excess <= 0)
-        return;
-    limitingMemo_ = true;
-    QTextCursor cursor = Memo1->textCursor();
-    const int end = cursor.position();
-    cursor.setPosition(std::max(0, end - excess));
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    if (Memo1->toPlainText().size() > MemoMaxLength) { // text inserted elsewhere than at the cursor
-        cursor.movePosition(QTextCursor::End);
-        cursor.setPosition(MemoMaxLength, QTextCursor::KeepAnchor);
+    trimmingMemo_ = true;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    while (doc->characterCount() > MemoMaxChars && doc->blockCount() > 2) {
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
-    limitingMemo_ = false;
+    cursor.endEditBlock();
+    trimmingMemo_ = false;
 }
 
 // The widgets take every value at once (QProgressBar would even repaint inside setValue); what they show
@@ -424,7 +429,7 @@ void TForm1::SetQueueMaximum(int maximum) {
 void TForm1::SetQueuePosition(int position) {
     HoldIndicatorPainting();
     ProgressBar1->setValue(position);
-    Label4->setText(QStringLiteral("Очередь команд: %1.").arg(position));
+    Label4->setText(Texts::QueueCounter(position));
 }
 
 void TForm1::HoldIndicatorPainting() {
@@ -455,6 +460,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormShow() {
     LoadSettings();
+    ForgetPanel();
     OpenLink();
     ApplySystemTimeZone();
     ResetFileGrid();
@@ -470,31 +476,135 @@ void TForm1::OpenLink() {
     SubmitJob(JobSpec::Connect());
 }
 
+QString TForm1::PortText() {
+    return SettingsDialog().ComboBox1->currentText();
+}
+
 void TForm1::SubmitJob(JobSpec spec) {
     AskAutomaticBackup(spec, AutomaticBackupsEnabled());
     // The name is read here, for each job: the dialog's text is the one run-time copy of it.
-    Post([name = SettingsDialog().ComboBox1->currentText(), spec = std::move(spec)](LinkSession& s) mutable {
+    Post([name = PortText(), spec = std::move(spec)](LinkSession& s) mutable {
         s.Submit(std::move(spec), name);
     });
 }
 
-bool TForm1::AskYesNo(QMessageBox::Icon icon, const QString& text) {
-    // The captions and button texts of the toolkit's standard confirmation and warning boxes.
-    const QString caption =
-        icon == QMessageBox::Warning ? QStringLiteral("Warning") : QStringLiteral("Confirm");
-    QMessageBox box(icon, caption, text, QMessageBox::Yes | QMessageBox::No, this);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
-    box.setDefaultButton(QMessageBox::Yes);
+// A refusal in the status bar belongs to the job that was refused; the next job starts with it cleared.
+void TForm1::OnJobStarted() {
+    StatusBar1->clearMessage();
+}
+
+void TForm1::OnJobEnded(const JobResult& result) {
+    QList<PlanMove> moves;
+    for (const PlanMove& move : result.planMoves) {
+        if (!move.repointed)
+            moves << move;
+    }
+    if (!moves.isEmpty())
+        OfferPlansBack(moves);
+}
+
+namespace {
+
+// The toolkit's standard confirmation and warning boxes: their captions and button texts.
+void DressYesNo(QMessageBox& box, QMessageBox::StandardButton defaultButton) {
+    box.button(QMessageBox::Yes)->setText(Texts::YesButton());
+    box.button(QMessageBox::No)->setText(Texts::NoButton());
+    box.setDefaultButton(defaultButton);
     box.setEscapeButton(QMessageBox::No);
+}
+
+} // namespace
+
+bool TForm1::AskYesNo(QMessageBox::Icon icon, const QString& text,
+                      QMessageBox::StandardButton defaultButton) {
+    const QString caption = icon == QMessageBox::Warning ? Texts::WarningCaption() : Texts::ConfirmCaption();
+    QMessageBox box(icon, caption, text, QMessageBox::Yes | QMessageBox::No, this);
+    DressYesNo(box, defaultButton);
     return box.exec() == QMessageBox::Yes;
 }
 
+void TForm1::OfferPlansBack(const QList<PlanMove>& moves) {
+    // What each plan named before the first of the jobs that moved it is what it goes back to.
+    for (const PlanMove& move : moves) {
+        auto known = std::find_if(pendingPlanMoves_.begin(), pendingPlanMoves_.end(),
+                                  [&](const PlanMove& m) { return m.plan == move.plan; });
+        if (known == pendingPlanMoves_.end()) {
+            pendingPlanMoves_ << move;
+            continue;
+        }
+        known->nowIndex = move.nowIndex;
+        known->now = move.now;
+    }
+    std::sort(pendingPlanMoves_.begin(), pendingPlanMoves_.end(),
+              [](const PlanMove& a, const PlanMove& b) { return a.plan < b.plan; });
+    QStringList lines;
+    for (const PlanMove& m : pendingPlanMoves_)
+        lines << Texts::PlanMoved(m.plan, m.was, m.nowIndex, m.now);
+    if (plansQuestion_) {
+        plansQuestion_->setText(Texts::PlansQuestion(lines));
+        return;
+    }
+    // Not modal in the way exec() is: the window goes on showing what the engine reports meanwhile.
+    auto* box = new QMessageBox(QMessageBox::Question, Texts::ConfirmCaption(), Texts::PlansQuestion(lines),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    DressYesNo(*box, QMessageBox::No);
+    connect(box, &QMessageBox::finished, this, [this, box] {
+        const bool yes = box->clickedButton() == box->button(QMessageBox::Yes);
+        if (yes)
+            Run([this] { PointPlansBack(); });
+        pendingPlanMoves_.clear();
+    });
+    plansQuestion_ = box;
+    box->open();
+}
+
+void TForm1::PointPlansBack() {
+    // The panel's own constants, not what is being edited: only the plans change.
+    if (!panelConstants_ || panelConstantsPort_ != PortText()) {
+        AddLog(Texts::ConstantsNotRead());
+        return;
+    }
+    ConstantsValues values = *panelConstants_;
+    bool changed = false;
+    for (const PlanMove& move : pendingPlanMoves_) {
+        // Back at the file of that name (the first, if several), or at none when it named none; a file
+        // that is gone leaves its plan as it is.
+        int target = -1;
+        if (move.was) {
+            const auto file =
+                std::find_if(shownFiles_.begin(), shownFiles_.end(),
+                             [&](const std::optional<FileInfo>& f) { return f && f->Name == *move.was; });
+            if (file == shownFiles_.end())
+                continue;
+            target = int(file - shownFiles_.begin());
+        }
+        int& plan = move.plan == 1 ? values.Plan1 : values.Plan2;
+        plan = target;
+        changed = true;
+    }
+    if (changed)
+        SubmitJob(JobSpec::SaveConstants(values));
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (AskYesNo(QMessageBox::Question, QStringLiteral("Вы правда хотите выйти?")))
-        event->accept();
-    else
+    // A running job is named, and cut before the window goes: nothing of it is left to a closing engine.
+    const std::optional<JobKind> running =
+        engine.Call([](LinkEngine& e) { return e.session().RunningKind(); });
+    if (!running) {
+        if (AskYesNo(QMessageBox::Question, Texts::ExitQuestion()))
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
+    if (!AskYesNo(QMessageBox::Question, Texts::ExitCutsJob(JobName(*running)), QMessageBox::No)) {
         event->ignore();
+        return;
+    }
+    engine.Call([](LinkEngine& e) { e.session().Interrupt(); });
+    ShowEngineReports();
+    event->accept();
 }
 
 bool TForm1::event(QEvent* event) {

@@ -8,9 +8,11 @@
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -32,8 +34,9 @@ class TvzIntEdit;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // The log takes no more text once it holds this many characters.
-    static constexpr int MemoMaxLength = 4096;
+    // The log keeps the newest lines: past either bound the oldest go.
+    static constexpr int MemoMaxLines = 2000;
+    static constexpr int MemoMaxChars = 200000;
 
     explicit TForm1(QWidget* parent = nullptr);
     // The font of the program's windows.
@@ -124,8 +127,11 @@ public:
     void SetQueueMaximum(int maximum);
     void SetQueuePosition(int position);
 
-    // Start-up sequence: settings, link, time zone, file table.
+    // Start-up sequence: settings, link, time zone, file table. Nothing of a panel read before stays on
+    // screen: the link's first poll reads the panel on the port now named.
     void FormShow();
+    // Empties the constants panel and the plan choosers, and forgets the constants last read.
+    void ForgetPanel();
     // Opens the port named in the settings dialog; the panel is read at the modem's first poll.
     void OpenLink();
     void ApplySystemTimeZone();
@@ -172,12 +178,20 @@ public:
     QString PortName();
     std::uint64_t SubmitJobNow(JobSpec spec);
 
-    // A Yes/No box (question or warning); true only for Yes.
-    bool AskYesNo(QMessageBox::Icon icon, const QString& text);
+    // A Yes/No box (question or warning); true only for Yes. A destructive question defaults to No.
+    bool AskYesNo(QMessageBox::Icon icon, const QString& text,
+                  QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
     void ToolButton8Click();
     void SaveConstants();
     void StringGrid1DblClick();
     void vzIntEdit2Change(QObject* Sender);
+
+    // Annual plans that a job left naming other files: one question, and on Yes a constants write that
+    // points them back at their files by name, from the constants the panel last reported.
+    void OfferPlansBack(const QList<PlanMove>& moves);
+    void PointPlansBack();
+    // The open question, if any (it does not block: the engine's reports go on meanwhile).
+    QMessageBox* PlansQuestion() const { return plansQuestion_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -198,7 +212,11 @@ private:
     void ShowEngineReports();
     // A line the engine reported: shown as it comes, after the lines before it.
     void ShowLog(const QString& text);
-    void LimitMemoText();
+    // Drops the oldest lines beyond the log's bounds.
+    void TrimMemo();
+    void OnJobStarted();
+    void OnJobEnded(const JobResult& result);
+    QString PortText();
 
     // The queue indicator is painted at most this often: during a firmware job it changes with every
     // reply, thousands of times a second, and painting each change costs the machine more than the job.
@@ -210,7 +228,13 @@ private:
     // names the file the user chose, so the engine can refuse when the panel holds another one there.
     QList<std::optional<FileInfo>> shownFiles_;
     bool shown_ = false;
-    bool limitingMemo_ = false;
+    bool trimmingMemo_ = false;
+    // The constants the panel on the port reported last, and that port: a save never writes another
+    // panel's identifier and plans, nor the PC's time zone, as this panel's.
+    std::optional<ConstantsValues> panelConstants_;
+    QString panelConstantsPort_;
+    QList<PlanMove> pendingPlanMoves_;
+    QPointer<QMessageBox> plansQuestion_;
     QFileDialog* OpenDialog1_ = nullptr;
     QFileDialog* OpenDialog2_ = nullptr;
 };

@@ -1,7 +1,11 @@
 // Application-level error box.
 #include "ui/ostrand_application.h"
 
+#include "texts/user_texts.h"
+
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <exception>
 
@@ -11,7 +15,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& e) {
         ShowException(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowException(QStringLiteral("Неизвестная ошибка"));
+        ShowException(Texts::UnknownError());
     }
     return false;
 }
@@ -22,4 +26,17 @@ void TApplication::ShowException(const QString& text) {
         return;
     }
     QMessageBox::critical(activeWindow(), applicationName(), text);
+}
+
+QTranslator* TApplication::LoadQtTranslations(const QLocale& locale) {
+    // Qt's own texts (file dialogs, context menus) in the user's language; without the translations
+    // installed they stay English, and everything of the program's own is Russian either way.
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
+
+class QTranslator;
 
 class TApplication : public QApplication {
 public:
@@ -14,4 +17,8 @@ public:
     // Shows the error box; tests replace it to see the text without a modal box.
     static void ShowException(const QString& text);
     static inline void (*showExceptionHook)(const QString& text) = nullptr;
+
+    // Installs Qt's translations of its own texts for `locale`, owned by the application; null when none
+    // are installed for it.
+    static QTranslator* LoadQtTranslations(const QLocale& locale = QLocale::system());
 };

@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     TApplication::setApplicationName(QStringLiteral("ostrand"));
     TApplication::setFont(TForm1::WindowFont());
+    TApplication::LoadQtTranslations();
 
     auto Form1 = std::make_unique<TForm1>();
     Form1->ComCFGForm = new TComCFGForm(Form1.get());

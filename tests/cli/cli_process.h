@@ -55,6 +55,8 @@ public:
     QString settingsFile() const { return config_.filePath("Velmora/Ostrand.conf"); }
     // Where this program's automatic backups go (the backups folder under the data folder).
     QString backupRoot() const { return data_.filePath("ostrand/backups"); }
+    // The process itself, to set up before start() (a terminal for stderr, say).
+    QProcess& process() { return process_; }
 
     // Relative paths on the command line are taken from here.
     void setWorkingDirectory(const QString& dir) { process_.setWorkingDirectory(dir); }

@@ -214,12 +214,12 @@ private slots:
             << ByteEdits{
                    {ConstantsAt::TimeZone, 240}, {ConstantsAt::TimeZone + 1, 0}, {ConstantsAt::Plan2, 255}};
         ByteEdits panel{
-            {0, 8}, {ConstantsAt::Correction, 127}, {ConstantsAt::Daylight, 0}, {ConstantsAt::Plan1, 3}};
+            {0, 8}, {ConstantsAt::Correction, 127}, {ConstantsAt::Daylight, 0}, {ConstantsAt::Plan1, 0}};
         const QByteArray id = ToWin1251(QStringLiteral("ПУЛЬТ-12"));
         for (int i = 0; i < 20; ++i)
             panel.insert(1 + i, i < id.size() ? std::uint8_t(id[i]) : 0);
         QTest::newRow("identifier, correction, daylight, plan 1")
-            << QStringList{"identifier=ПУЛЬТ-12", "correction=127", "daylight=0", "plan1=4"} << panel;
+            << QStringList{"identifier=ПУЛЬТ-12", "correction=127", "daylight=0", "plan1=1"} << panel;
         QTest::newRow("lowest values") << QStringList{"correction=-128", "tz-offset=-32768"}
                                        << ByteEdits{{ConstantsAt::Correction, 0x80},
                                                     {ConstantsAt::TimeZone, 0},

@@ -48,8 +48,14 @@ private slots:
             << QStringList() << QStringList{"info"} << 2 << "порт не задан" << true;
         QTest::newRow("unknown command")
             << QStringList() << on + QStringList{"reboot"} << 2 << "неизвестная команда «reboot»" << true;
-        QTest::newRow("unknown option") << QStringList() << on + QStringList{"--force", "info"} << 2
-                                        << "неизвестный ключ «--force»" << true;
+        QTest::newRow("unknown option") << QStringList() << on + QStringList{"--colour", "info"} << 2
+                                        << "неизвестный ключ «--colour»" << true;
+        QTest::newRow("--keep-plans where no file moves")
+            << QStringList() << on + QStringList{"--keep-plans", "info"} << 2 << "--keep-plans бывает только"
+            << true;
+        QTest::newRow("--force where no plan is set")
+            << QStringList() << on + QStringList{"--force", "remove", "1"} << 2 << "--force бывает только"
+            << true;
         QTest::newRow("image of 64 KiB") << QStringList() << on + QStringList{"flash", "%DIR%/64k.mts"} << 1
                                          << "Файл слишком большой!" << true;
         QTest::newRow("missing file") << QStringList() << on + QStringList{"upload", "%DIR%/none.YP1"} << 2
@@ -87,7 +93,10 @@ private slots:
             << true;
         QTest::newRow("plan beyond the store")
             << QStringList() << on + QStringList{"constants", "set", "plan1=5"} << 2
-            << "plan1: файла №5 нет в пульте" << true;
+            << "годовой план 1: файла №5 нет в пульте" << true;
+        QTest::newRow("plan that is no annual plan")
+            << QStringList() << on + QStringList{"constants", "set", "plan1=3"} << 2
+            << "годовой план 1: файл №3 «ПЕРЕКРЕСТОК 14.K0» - не годовой план" << true;
         QTest::newRow("verification fails")
             << QStringList{"--verify-fail", "32"} << on + QStringList{"flash", "%DIR%/small.mts"} << 1
             << "Ошибка верификации записанных данных!" << false;
@@ -103,6 +112,8 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         Cli cli;
         const CliOutput o = cli.run(Filled(args, sim.slavePath(), files_));
+        // With --json the same failure is a document too: the same code, its outcome and its line.
+        const CliOutput json = cli.run(Filled(args, sim.slavePath(), files_) << "--json");
         QCOMPARE(sim.stop(), 0);
         QVERIFY2(o.exitCode == exitCode, o.describe());
         // A port that does not open says why on a second line.
@@ -111,6 +122,15 @@ private slots:
         QVERIFY2(o.out.isEmpty(), o.describe());
         if (memoryKept)
             QCOMPARE(sim.state(), demo_);
+
+        QVERIFY2(json.exitCode == exitCode, json.describe());
+        QVERIFY2(json.errorLines().size() == o.errorLines().size(), json.describe());
+        QJsonParseError error{};
+        const QJsonObject doc = QJsonDocument::fromJson(json.out, &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, json.describe());
+        QVERIFY2(doc.value("error").toString().contains(message), json.describe());
+        QVERIFY2(!doc.value("outcome").toString().isEmpty() && doc.value("outcome") != "done",
+                 json.describe());
     }
 
     // Another program holds the port (QSerialPort's lock file keeps a second opener out): the job ends at

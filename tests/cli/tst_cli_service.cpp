@@ -498,6 +498,11 @@ void TstCliService::workshopDryRunWritesNothing() {
     Cli cli;
     const CliOutput json = cli.run({"--json", "-p", sim.slavePath(), "run", "--dry-run", plan});
     const CliOutput text = cli.run({"-p", sim.slavePath(), "run", "--dry-run", plan});
+    // A plan that names a file that is no annual plan is refused as every constants save refuses it.
+    const QString intersection =
+        WriteFile(dir.filePath("intersection.json"), R"({"constants": {"plan1": 3}})");
+    const CliOutput refused = cli.run({"-p", sim.slavePath(), "run", "--dry-run", intersection});
+    QVERIFY2(refused.exitCode == 1 && refused.errText().contains("не годовой план"), refused.describe());
     QCOMPARE(sim.stop(), 0);
     QVERIFY2(json.exitCode == 0 && text.exitCode == 0, text.describe());
     const QJsonObject report = JsonLines(json.out).last();

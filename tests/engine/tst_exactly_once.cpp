@@ -247,6 +247,17 @@ const std::vector<Scenario>& Scenarios() {
                                      {0, JobSpec::Refresh()}};
          },
          {JobEnd::PortUnavailable, JobEnd::Done}},
+        // A job for another panel waits for the running one; the port changes between them, and nothing of
+        // the first panel's line (a late reply in the last chunk) reaches the second job.
+        {"a job for another panel asked during a firmware job",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{
+                 {0, JobSpec::Flash(Pattern(150, 16))},
+                 {1'000, JobSpec::Upload({Upload(QStringLiteral("C:\\G.YP1"), 60, 17)}), OtherPort},
+                 {2'000, JobSpec::Refresh()}};
+         },
+         {JobEnd::Done, JobEnd::Done, JobEnd::Done}},
         // The settings probe takes the port from a running firmware job, and the next jobs go to another
         // panel: nothing of the first job may reach it.
         {"the probe, then another panel, during a firmware job",

@@ -11,8 +11,11 @@ namespace {
 class RecordingSink : public FrameSink {
 public:
     QList<QByteArray> frames;
+    std::function<void()> onFrame;
     void DispatchFrame(const std::uint8_t* frame) override {
         frames << QByteArray(reinterpret_cast<const char*>(frame), frame[0] + 1);
+        if (onFrame)
+            onFrame();
     }
 };
 
@@ -142,6 +145,25 @@ private slots:
         feed(scanner, tail.mid(3));
         QCOMPARE(sink.frames.size(), expected.size() + 1);
         QCOMPARE(sink.frames.last(), body(tail));
+    }
+
+    // A frame whose handler closes the port drops the rest of its chunk, a frame cut by the chunk's end
+    // included: none of it may reach the link opened next. The next chunk is scanned as usual.
+    void discardDuringDispatch() {
+        const QByteArray first = Frame(0x10, QByteArray::fromHex("02"));
+        const QByteArray late = Frame(0x10, QByteArray::fromHex("05"));
+        const QByteArray next = Frame(0x12, QByteArray::fromHex("3412"));
+        RecordingSink sink;
+        RxScanner scanner(sink);
+        sink.onFrame = [&] {
+            if (sink.frames.size() == 1)
+                scanner.Discard();
+        };
+        feed(scanner, first + late + next.left(4));
+        QCOMPARE(sink.frames, QList{body(first)});
+        QCOMPARE(scanner.fillLevel(), 0);
+        feed(scanner, next);
+        QCOMPARE(sink.frames, (QList{body(first), body(next)}));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/wire.h"
+#include "texts/user_texts.h"
 #include "ui/vzEdit.h"
 #include "window/window_fixture.h"
 
@@ -213,7 +214,8 @@ private slots:
     }
 
     // The plan choosers stay without a selection while a refresh fills them, and a constants reply that
-    // cannot be used selects nothing: the next save sends both plans as 255, and the panel keeps its values.
+    // cannot be used selects nothing: the panel keeps its values, and as this panel's constants are still
+    // unknown, a save writes nothing of them.
     void unusableConstantsLeaveNoPlan_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("firstUnreadable");
@@ -248,7 +250,8 @@ private slots:
 
         p.w->N9->trigger();
         p.w->CatchUp();
-        QCOMPARE(QueuedPlanBytes(p), QByteArray::fromHex("FFFF"));
+        QVERIFY(p.Types().isEmpty());
+        QCOMPARE(p.w.Log().last(), Texts::ConstantsNotRead());
     }
 
     // What the chooser's text names is what a save sends: a typed text that names no file is no selection,
@@ -396,6 +399,12 @@ private slots:
         QCOMPARE(engine_access::QueueSize(w->engine), 0);
         QCOMPARE(w.Log().last(), QStringLiteral("Прошивка не записана: файл больше 65535 байт!"));
         QVERIFY(!w.Log().contains(QStringLiteral("Операция успешно завершена.")));
+        // The refusal belongs to its job: the next one starts with the status bar cleared.
+        w->ToolButton1Click();
+        w->CatchUp();
+        QCOMPARE(w->StatusBar1->currentMessage(), QString());
+        w->engine.Call([](LinkEngine& e) { e.session().Interrupt(); });
+        w->CatchUp();
 
         // A typed name of a file that does not exist: the error box names it; nothing is asked or logged.
         const QStringList before = w.Log();
@@ -479,8 +488,20 @@ private slots:
                                                              QByteArray::fromHex("60"));
         QVERIFY(p.Answer(FileInfoReply(0, 2, 9, "a")));
         QVERIFY(p.Answer(FileInfoReply(1, 2, 9, "b")));
+        QVERIFY(p.Answer(Bytes({0x10, 0x27})));
 
-        // A save asked during the refresh waits for it: write, verify, and its own refresh.
+        // The constants reply fills the panel.
+        QVERIFY(p.Answer(ConstantsReply(QByteArray::fromHex("CFD3"), -3, 40000, 1, 5 /* no such file */, 1)));
+        QCOMPARE(p.w->Edit1->text(), QStringLiteral("ПУ"));
+        QCOMPARE(p.w->vzIntEdit2->Value(), -3);
+        QCOMPARE(p.w->vzIntEdit1->Value(), -25536);
+        QCOMPARE(p.w->ComboBox1->currentIndex(), 1);
+        QCOMPARE(p.w->ComboBox2->currentIndex(), -1);
+        QCOMPARE(p.w->ComboBox3->currentIndex(), 1);
+        QVERIFY(p.Types().isEmpty());
+
+        // A save asked during a refresh waits for it: write, verify, and its own refresh.
+        p.w->ToolButton1Click();
         p.w->Edit1->setText(QStringLiteral("ABC"));
         p.w->vzIntEdit2->SetValue(-5);
         p.w->vzIntEdit1->SetValue(180);
@@ -489,23 +510,77 @@ private slots:
         p.w->ComboBox3->setCurrentIndex(0);
         p.w->N9->trigger();
         p.w->CatchUp();
-        QCOMPARE(p.Types(), (QList<int>{0x12, 0x05}));
+        QCOMPARE(p.Types(), (QList<int>{0x10}));
         QCOMPARE(p.w.Log().last(), QStringLiteral("Ожидание завершения предыдущей операции..."));
-
-        // The refresh's constants reply fills the panel; the save then starts with what it was given.
+        QVERIFY(p.Answer(Bytes({2})));
+        QVERIFY(p.Answer(FileInfoReply(0, 2, 9, "a")));
+        QVERIFY(p.Answer(FileInfoReply(1, 2, 9, "b")));
         QVERIFY(p.Answer(Bytes({0x10, 0x27})));
-        QVERIFY(p.Answer(ConstantsReply(QByteArray::fromHex("CFD3"), -3, 40000, 1, 5 /* no such file */, 1)));
-        QCOMPARE(p.w->Edit1->text(), QStringLiteral("ПУ"));
-        QCOMPARE(p.w->vzIntEdit2->Value(), -3);
-        QCOMPARE(p.w->vzIntEdit1->Value(), -25536);
-        QCOMPARE(p.w->ComboBox1->currentIndex(), 1);
-        QCOMPARE(p.w->ComboBox2->currentIndex(), -1);
-        QCOMPARE(p.w->ComboBox3->currentIndex(), 1);
+        QVERIFY(p.Answer(ConstantsReply(QByteArray::fromHex("CFD3"), -3, 40000, 1, 5, 1)));
+        // The save starts with what it was given, not with what the refresh showed meanwhile.
         const QList<Command> queue = p.Queue();
         QCOMPARE(p.Types(), (QList<int>{0x03, 0x04, 0x10}));
         QCOMPARE(queue[0].payload.left(7), QByteArray::fromHex("00001B03414243"));
         QCOMPARE(queue[0].payload.mid(24, 6), QByteArray::fromHex("FBB400010100"));
         QCOMPARE(queue[1].payload, queue[0].payload);
+    }
+
+    // A save writes only what the panel can hold, by the same rules as the command line, and only once this
+    // panel's constants are known; a refusal is one line, and nothing is asked of the engine.
+    void saveRefusals_data() {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<int>("zone");
+        QTest::addColumn<int>("daylight");
+        QTest::addColumn<int>("plan1");
+        QTest::addColumn<QString>("line"); // empty: the save goes ahead
+        QTest::newRow("within the rules") << true << "ПУЛЬТ-1" << 180 << 1 << 0 << "";
+        QTest::newRow("panel not read yet")
+            << false << "ПУЛЬТ-1" << 180 << 1 << 0 << Texts::ConstantsNotRead();
+        QTest::newRow("identifier outside Windows-1251")
+            << true << "ПУЛЬТ-路口" << 180 << 1 << 0
+            << Texts::ConstantsNotSaved(Texts::IdentifierCharacter(QStringLiteral("路")));
+        QTest::newRow("identifier of 21 characters")
+            << true << QString(21, 'A') << 180 << 1 << 0
+            << Texts::ConstantsNotSaved(Texts::IdentifierTooLong(20, 21));
+        QTest::newRow("time zone beyond 16 bits")
+            << true << "ПУЛЬТ-1" << 40000 << 1 << 0
+            << Texts::ConstantsNotSaved(Texts::ValueOutOfRange(Texts::FieldTimeZone(), 40000, -32768, 32767));
+        QTest::newRow("no daylight mode chosen")
+            << true << "ПУЛЬТ-1" << 180 << -1 << 0
+            << Texts::ConstantsNotSaved(Texts::ValueOutOfRange(Texts::FieldDaylight(), -1, 0, 1));
+        QTest::newRow("plan that is a program")
+            << true << "ПУЛЬТ-1" << 180 << 1 << 1
+            << Texts::ConstantsNotSaved(Texts::PlanNotAnnual(1, 2, "b", Texts::FileTypeProgram()));
+    }
+    void saveRefusals() {
+        QFETCH(bool, read);
+        QFETCH(QString, identifier);
+        QFETCH(int, zone);
+        QFETCH(int, daylight);
+        QFETCH(int, plan1);
+        QFETCH(QString, line);
+        Panel p;
+        if (read) {
+            QVERIFY(p.StartRefresh(2));
+            QVERIFY(p.Answer(FileInfoReply(0, 2, 9, "a")));
+            QVERIFY(p.Answer(FileInfoReply(1, 0x8000, 9, "b")));
+            QVERIFY(p.Answer(Bytes({0x10, 0x27})));
+            QVERIFY(p.Answer(ConstantsReply("ID", 0, 60, 0, 0, 0)));
+        }
+        p.w->Edit1->setText(identifier);
+        p.w->vzIntEdit1->SetValue(zone);
+        p.w->ComboBox1->setCurrentIndex(daylight);
+        p.w->ComboBox2->setCurrentIndex(plan1);
+        const QStringList before = p.w.Log();
+        p.w->N9->trigger();
+        p.w->CatchUp();
+        if (line.isEmpty()) {
+            QCOMPARE(p.Types(), (QList<int>{0x03, 0x04, 0x10}));
+            return;
+        }
+        QVERIFY(p.Types().isEmpty());
+        QCOMPARE(p.w.Log(), before + QStringList{line});
     }
 
     void correctionStaysInASignedByte() {

@@ -121,18 +121,18 @@ private slots:
         b.w->vzIntEdit2->SetValue(-5);
         b.w->vzIntEdit1->SetValue(-240);
         b.w->ComboBox1->setCurrentIndex(0);
-        b.w->ComboBox2->setCurrentIndex(2);
-        b.w->ComboBox3->setCurrentIndex(3);
+        b.w->ComboBox2->setCurrentIndex(0);
+        b.w->ComboBox3->setCurrentIndex(1);
         b.w->N9->trigger();
         QVERIFY(b.waitJobs(2));
         QVERIFY(!b.w.Log().contains(QStringLiteral("Ошибка верификации записанных данных!")));
         QCOMPARE(b.w->Edit1->text(), QStringLiteral("ПУЛЬТ-99"));
         QCOMPARE(b.w->vzIntEdit1->Value(), -240);
-        QCOMPARE(b.w->ComboBox3->currentIndex(), 3);
+        QCOMPARE(b.w->ComboBox3->currentIndex(), 1);
         QCOMPARE(b.sim.stop(), 0);
         const QByteArray constants = SimState::Constants(b.sim.state());
         QCOMPARE(constants.left(9), QByteArray::fromHex("08") + ToWin1251(QStringLiteral("ПУЛЬТ-99")));
-        QCOMPARE(constants.mid(21), QByteArray::fromHex("FB 10FF 00 02 03"));
+        QCOMPARE(constants.mid(21), QByteArray::fromHex("FB 10FF 00 00 01"));
     }
 
     // A failed constants verification drops the refresh behind it; the panel keeps what the user entered.

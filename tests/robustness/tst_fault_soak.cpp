@@ -1,16 +1,22 @@
-// Whole jobs of every kind against a modem and a line that lose, damage, cross and pile up frames, while
-// the engine's thread is kept busy now and then: each job must end exact (success, and the modem holds
-// what the job meant and the window shows it) or with an error line, never in success with wrong data.
-// OSTRAND_SOAK_JOBS, OSTRAND_SOAK_SEED, OSTRAND_SOAK_RATE (probability of each fault),
-// OSTRAND_SOAK_POLL_MS (the modem's poll period) and OSTRAND_SOAK_STALL_MS (the longest stall of the
-// engine's thread) make longer or harsher runs; scripts/soak.sh runs them.
+// Whole jobs of every kind against a modem and a line that lose, damage, cross and pile up frames, and a
+// modem that stalls before it takes a frame while its polls go on, with the engine's thread kept busy now
+// and then; now and then a second job is asked while an upload or a firmware job runs, and waits its turn.
+// Each job must end exact (success, and the modem holds what the job meant and the window shows it) or with
+// an error line, never in success with wrong data. OSTRAND_SOAK_JOBS, OSTRAND_SOAK_SEED, OSTRAND_SOAK_RATE
+// (probability of each fault), OSTRAND_SOAK_POLL_MS (the modem's poll period) and OSTRAND_SOAK_STALL_MS
+// (the longest stall of the engine's thread) make longer or harsher runs; scripts/soak.sh runs them.
 #include "robustness/job_support.h"
 
+#include "filestore/file_type_name.h"
+
 #include "support/modal.h"
+#include "texts/user_texts.h"
 #include "ui/vzEdit.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QSet>
@@ -18,6 +24,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 using namespace robust;
@@ -59,7 +66,8 @@ int EnvInt(const char* name, int fallback) {
     return ok && v > 0 ? v : fallback;
 }
 
-// Each delivery of `type` in the modem's trace, with the line after it (the reply as it left the modem).
+// Each delivery of `type` in the modem's trace, with the next frame the modem sent other than a Poll (the
+// reply as it left the modem; Polls may come between while it stalls).
 QStringList TraceOf(const QByteArray& trace, const QString& type) {
     const QStringList lines = QString::fromLocal8Bit(trace).split(QLatin1Char('\n'));
     QStringList out;
@@ -67,8 +75,13 @@ QStringList TraceOf(const QByteArray& trace, const QString& type) {
         if (!lines[i].contains(QStringLiteral("<- host %1 ").arg(type)))
             continue;
         out << lines[i].simplified();
-        if (i + 1 < lines.size() && lines[i + 1].contains(QStringLiteral("-> host")))
-            out << lines[i + 1].simplified();
+        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+            if (!lines[j].contains(QStringLiteral("-> host")) ||
+                lines[j].contains(QStringLiteral("-> host Poll")))
+                continue;
+            out << lines[j].simplified();
+            break;
+        }
     }
     return out;
 }
@@ -132,6 +145,44 @@ Memory MemoryOf(const QJsonObject& state) {
     return {FileBytes(SimState::Files(state)), SimState::Constants(state), SimState::Program(state)};
 }
 
+// The parts of the modem's memory a job may change.
+enum Part : unsigned { Files = 1, Constants = 2, Program = 4 };
+
+// What a job was asked to do: the parts of the memory it changes and how, and the file commands it takes.
+struct Intent {
+    Kind kind = Kind::Refresh;
+    bool second = false; // asked while an upload or a firmware job ran
+    unsigned parts = 0;
+    std::function<void(Memory&)> apply = [](Memory&) {};
+    int addFiles = 0;
+    int removeFiles = 0;
+
+    QString name() const {
+        return (second ? QStringLiteral("2nd-") : QString()) + QString::fromLatin1(KindName(kind));
+    }
+    JobKind jobKind() const {
+        switch (kind) {
+        case Kind::Upload:
+            return JobKind::Upload;
+        case Kind::Constants:
+            return JobKind::SaveConstants;
+        case Kind::Removal:
+            return JobKind::Remove;
+        case Kind::Firmware:
+            return JobKind::Flash;
+        case Kind::Refresh:
+            return JobKind::Refresh;
+        case Kind::Erase:
+            return JobKind::Erase;
+        }
+        return JobKind::Refresh;
+    }
+};
+
+// The faults the modem counts, as its statistics name them.
+constexpr std::array FaultKeys{"repliesDropped", "framesCorrupted", "noiseBursts", "hostFramesLost",
+                               "pollsCrossed",   "pollBursts",      "pollPileups", "stalls"};
+
 } // namespace
 
 class TstFaultSoak : public QObject {
@@ -143,6 +194,10 @@ private slots:
 private:
     bool startModem(const QStringList& faults, quint64 seed);
     bool endJob();
+    // Asks the window for a job of `kind`; `rows` are the files the table lists.
+    void Ask(Kind kind, int job, const Memory& before, int rows, Intent* out);
+    // Keeps what the modem and the window said of a round that went wrong; the file's path.
+    QString Keep(quint32 seed, int job, const QString& what);
 
     QTemporaryDir dir_;
     std::unique_ptr<SimProcess> sim_;
@@ -179,14 +234,108 @@ bool TstFaultSoak::endJob() {
     return !state_.isEmpty();
 }
 
+QString TstFaultSoak::Keep(quint32 seed, int job, const QString& what) {
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("ostrand-soak-seed%1-job%2.txt").arg(seed).arg(job));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QStringLiteral("(not kept: %1)").arg(f.errorString());
+    f.write(what.toUtf8());
+    f.write("\n== the window's log\n");
+    f.write(w_->Log().join(QLatin1Char('\n')).toUtf8());
+    f.write("\n== the modem's trace (seed " + QByteArray::number(quint64(seed) * 100000 + quint64(job)) +
+            ")\n");
+    f.write(sim_ ? sim_->errorOutput() : trace_);
+    return path;
+}
+
+void TstFaultSoak::Ask(Kind kind, int job, const Memory& before, int rows, Intent* out) {
+    Window& w = *w_;
+    Intent& in = *out;
+    in.kind = kind;
+    switch (kind) {
+    case Kind::Upload: {
+        const Upload& u = Uploads[std::size_t(job / 7) % 4];
+        const QByteArray data = RandomBytes(40 + job * 53 % 600, quint32(job));
+        const QString path =
+            WriteFile(dir_.filePath(QStringLiteral("план-%1%2").arg(job).arg(u.extension)), data);
+        QVERIFY(!path.isEmpty());
+        w->QueueFileUpload(path);
+        in.parts = Files;
+        in.apply = [stored = StoredFile(u.type, path, data)](Memory& m) { m.files << stored; };
+        in.addFiles = 1;
+        break;
+    }
+    case Kind::Constants: {
+        // Only annual plans may be a plan: those of the files the window lists.
+        QList<int> annual;
+        for (int i = 0; i < w->ComboBox2->count(); ++i) {
+            const QString type = w->GridCell(2, i + 1);
+            if (type == FileTypeName(1) || type == FileTypeName(2))
+                annual << i;
+        }
+        const QString id = QStringLiteral("ПУЛЬТ-%1").arg(job % 10000, 4, 10, QLatin1Char('0'));
+        const int correction = job * 37 % 256 - 128;
+        const int offset = job * 15 - 600;
+        const int plan1 = annual.isEmpty() ? -1 : annual[job % annual.size()];
+        const int plan2 = annual.isEmpty() ? -1 : annual[(job + 1) % annual.size()];
+        w->Edit1->setText(id);
+        w->vzIntEdit2->SetValue(correction);
+        w->vzIntEdit1->SetValue(offset);
+        w->ComboBox1->setCurrentIndex(job % 2);
+        w->ComboBox2->setCurrentIndex(plan1);
+        w->ComboBox3->setCurrentIndex(plan2);
+        w->N9->trigger();
+        in.parts = Constants;
+        in.apply = [block = ConstantsBlock(id, correction, offset, job % 2, plan1, plan2)](Memory& m) {
+            m.constants = block;
+        };
+        break;
+    }
+    case Kind::Removal: {
+        // A job that ended in an error line may have left the table behind the store.
+        const int r = 1 + job % int(std::min<qsizetype>(rows, before.files.size()));
+        w->StringGrid1->setCurrentCell(r, 1);
+        w->StringGrid1DblClick();
+        in.parts = Files;
+        in.apply = [r](Memory& m) { m.files.removeAt(r - 1); };
+        in.removeFiles = 1;
+        break;
+    }
+    case Kind::Firmware: {
+        const QByteArray image = RandomBytes(2048 + (job % 3) * 517, quint32(job) + 7777);
+        const QString path = WriteFile(dir_.filePath(QStringLiteral("main-%1.mts").arg(job)), image);
+        QVERIFY(!path.isEmpty());
+        w->QueueFirmware(path);
+        // The last block is filled up with what the same places held in the block before it.
+        const qsizetype tail = image.size() % 32;
+        const QByteArray written = tail ? image + image.mid(image.size() - 32, 32 - tail) : image;
+        in.parts = Program;
+        in.apply = [written](Memory& m) { m.program.replace(0, written.size(), written); };
+        break;
+    }
+    case Kind::Refresh:
+        w->ToolButton1Click();
+        break;
+    case Kind::Erase: {
+        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
+        w->N8->trigger();
+        QVERIFY(yes->answered);
+        in.parts = Files;
+        in.apply = [](Memory& m) { m.files.clear(); };
+        break;
+    }
+    }
+}
+
 void TstFaultSoak::jobsUnderFaults() {
-    const int jobs = EnvInt("OSTRAND_SOAK_JOBS", 14);
+    const int jobs = EnvInt("OSTRAND_SOAK_JOBS", 24);
     const quint32 seed = quint32(EnvInt("OSTRAND_SOAK_SEED", 1));
     const QString rate = qEnvironmentVariable("OSTRAND_SOAK_RATE", QStringLiteral("0.05"));
     const int maxStallMs = EnvInt("OSTRAND_SOAK_STALL_MS", 60);
     QVERIFY(dir_.isValid());
-    const QStringList faults{"--corrupt", rate, "--lose-host", rate, "--drop",  rate,
-                             "--noise",   rate, "--cross",     rate, "--burst", rate};
+    const QStringList faults{"--corrupt", rate, "--lose-host", rate, "--drop",  rate, "--noise",  rate,
+                             "--cross",   rate, "--burst",     rate, "--stall", rate, "--pileup", rate};
 
     Window w;
     w_ = &w;
@@ -202,22 +351,33 @@ void TstFaultSoak::jobsUnderFaults() {
 
     // The engine's thread made busy at random moments, as a loaded machine does: polls pile up meanwhile.
     QRandomGenerator stallRng(seed);
-    int stalls = 0;
+    int engineStalls = 0;
     QTimer stall;
     stall.setSingleShot(true);
     connect(&stall, &QTimer::timeout, this, [&] {
         const int ms = int(stallRng.bounded(5, maxStallMs + 1));
         w->engine.Post([ms](LinkEngine&) { QThread::msleep(ms); });
-        ++stalls;
+        ++engineStalls;
         stall.start(int(stallRng.bounded(20, 300)));
     });
     stall.start(0);
+
+    // A second job is asked once the first has started and the queue indicator has moved a drawn number of
+    // times: at a point of the first job's progress, whatever the machine's speed.
+    QRandomGenerator pairRng(seed + 0x9E3779B9u);
+    int started = 0;
+    int moves = 0;
+    connect(w->engine.reports(), &EngineReports::jobStarted, this, [&] { ++started; });
+    connect(w->engine.reports(), &EngineReports::queuePosition, this, [&] { moves += started > 0; });
 
     QMap<QString, QList<int>> counts; // per kind: exact, error line, wrong data
     QMap<QString, qint64> injected;
     QStringList wrong;
     int repeatedInErrors = 0; // AddFile or RemoveFile carried out twice in jobs that ended in an error line
-    for (int job = 1; job <= jobs; ++job) {
+    int candidates = 0;       // uploads and firmware jobs: every second one has a second job asked behind it
+    int pairs = 0;
+    int pairsWaited = 0; // the second job was asked while the first still ran
+    for (int job = 1, asked = 0; asked < jobs; ++job) {
         const Memory before = MemoryOf(state_);
         const int rows = w->StringGrid1->rowCount() - 2; // the files the table lists
         Kind kind = Cycle[std::size_t(job - 1) % Cycle.size()];
@@ -232,131 +392,146 @@ void TstFaultSoak::jobsUnderFaults() {
         QVERIFY2(
             startModem(faults, quint64(seed) * 100000 + quint64(job)),
             qPrintable(QStringLiteral("job %1: the modem did not start: %2").arg(job).arg(sim_->error())));
-        // The log holds 4096 characters at most; each job is read from a fresh one.
+        // Each round is read from a fresh log.
         w->Memo1->clear();
         watch.clear();
-        Memory expected = before;
-        int addFiles = 0;
-        int removeFiles = 0;
-        switch (kind) {
-        case Kind::Upload: {
-            const Upload& u = Uploads[std::size_t(job / 7) % 4];
-            const QByteArray data = RandomBytes(40 + job * 53 % 600, quint32(job));
-            const QString path =
-                WriteFile(dir_.filePath(QStringLiteral("план-%1%2").arg(job).arg(u.extension)), data);
-            QVERIFY(!path.isEmpty());
-            w->QueueFileUpload(path);
-            expected.files << StoredFile(u.type, path, data);
-            addFiles = 1;
-            break;
+        started = 0;
+        moves = 0;
+        std::vector<Intent> intents(1);
+        Ask(kind, job, before, rows, &intents[0]);
+        if (QTest::currentTestFailed())
+            return;
+        ++asked;
+        if ((kind == Kind::Upload || kind == Kind::Firmware) && ++candidates % 2 == 0 && asked < jobs) {
+            const int at = int(pairRng.bounded(0, 7));
+            QVERIFY(RunUntil([&] { return (started > 0 && moves >= at) || !watch.ends().isEmpty(); },
+                             JobTimeoutMs, 1));
+            intents.emplace_back();
+            intents[1].second = true;
+            Ask((candidates / 2) % 2 ? Kind::Refresh : Kind::Constants, job, before, rows, &intents[1]);
+            ++asked;
+            ++pairs;
         }
-        case Kind::Constants: {
-            const int files = w->ComboBox2->count();
-            const QString id = QStringLiteral("ПУЛЬТ-%1").arg(job % 10000, 4, 10, QLatin1Char('0'));
-            const int correction = job * 37 % 256 - 128;
-            const int offset = job * 15 - 600;
-            const int plan1 = files ? job % files : -1;
-            const int plan2 = files ? (job + 1) % files : -1;
-            w->Edit1->setText(id);
-            w->vzIntEdit2->SetValue(correction);
-            w->vzIntEdit1->SetValue(offset);
-            w->ComboBox1->setCurrentIndex(job % 2);
-            w->ComboBox2->setCurrentIndex(plan1);
-            w->ComboBox3->setCurrentIndex(plan2);
-            w->N9->trigger();
-            expected.constants = ConstantsBlock(id, correction, offset, job % 2, plan1, plan2);
-            break;
+        const QString round =
+            QStringLiteral("job %1 (%2%3)")
+                .arg(job)
+                .arg(KindName(kind))
+                .arg(intents.size() > 1 ? QStringLiteral(", then ") + intents[1].name() : "");
+        if (!watch.WaitForEnds(int(intents.size()), JobTimeoutMs)) {
+            const QString kept = Keep(seed, job, round + QStringLiteral(" did not end"));
+            QFAIL(qPrintable(QStringLiteral("%1 did not end (seed %2; trace and log in %3)")
+                                 .arg(round)
+                                 .arg(seed)
+                                 .arg(kept)));
         }
-        case Kind::Removal: {
-            // A job that ended in an error line may have left the table behind the store.
-            const int r = 1 + job % int(std::min<qsizetype>(rows, before.files.size()));
-            w->StringGrid1->setCurrentCell(r, 1);
-            w->StringGrid1DblClick();
-            expected.files.removeAt(r - 1);
-            removeFiles = 1;
-            break;
-        }
-        case Kind::Firmware: {
-            const QByteArray image = RandomBytes(2048 + (job % 3) * 517, quint32(job) + 7777);
-            const QString path = WriteFile(dir_.filePath(QStringLiteral("main-%1.mts").arg(job)), image);
-            QVERIFY(!path.isEmpty());
-            w->QueueFirmware(path);
-            // The last block is filled up with what the same places held in the block before it.
-            const qsizetype tail = image.size() % 32;
-            const QByteArray written = tail ? image + image.mid(image.size() - 32, 32 - tail) : image;
-            expected.program.replace(0, written.size(), written);
-            break;
-        }
-        case Kind::Refresh:
-            w->ToolButton1Click();
-            break;
-        case Kind::Erase: {
-            auto yes = modal::ClickButton(QStringLiteral("&Yes"));
-            w->N8->trigger();
-            QVERIFY(yes->answered);
-            expected.files.clear();
-            break;
-        }
-        }
-        QVERIFY2(watch.WaitForEnds(1, JobTimeoutMs),
-                 qPrintable(QStringLiteral("job %1 (%2) did not end").arg(job).arg(KindName(kind))));
-        const JobEnd end = watch.ends().first();
-        const QString endLine = watch.results().first().line;
-        QVERIFY2(endJob(), qPrintable(QStringLiteral("job %1: the link or the modem did not stop").arg(job)));
+        const QList<JobResult> results = watch.results();
+        QVERIFY2(endJob(), qPrintable(QStringLiteral("%1: the link or the modem did not stop").arg(round)));
+        // Jobs end one at a time, in the order asked.
+        QCOMPARE(results.size(), qsizetype(intents.size()));
+        for (std::size_t i = 0; i < intents.size(); ++i)
+            QCOMPARE(results[qsizetype(i)].kind, intents[i].jobKind());
         const QStringList log = w.Log();
+        pairsWaited += intents.size() > 1 && log.contains(Texts::JobWaits());
         const Memory after = MemoryOf(state_);
         const QJsonObject handled = stats_.value("commands").toObject();
         const int addFilesDone = handled.value("AddFile").toInt();
         const int removeFilesDone = handled.value("RemoveFile").toInt();
-        for (const char* key : {"repliesDropped", "framesCorrupted", "noiseBursts", "hostFramesLost",
-                                "pollsCrossed", "pollBursts", "commandsTotal"})
+        for (const char* key : FaultKeys)
             injected[QString::fromLatin1(key)] += qint64(stats_.value(QLatin1String(key)).toDouble());
+        injected["commandsTotal"] += qint64(stats_.value("commandsTotal").toDouble());
 
-        Outcome outcome = WrongData;
-        QString why;
-        if (end != JobEnd::Done) {
-            // The end's own line, and no success before it.
-            const qsizetype at = log.indexOf(endLine);
-            QVERIFY2(at >= 0 && !log.mid(0, at).contains(Done),
-                     qPrintable(QStringLiteral("job %1 (%2): no error line for its end: %3")
-                                    .arg(job)
-                                    .arg(KindName(kind), log.join(QStringLiteral(" | ")))));
-            outcome = ErrorLine;
-            if (addFilesDone > 1 || removeFilesDone > 1)
-                ++repeatedInErrors;
-            qInfo().noquote()
-                << QStringLiteral("job %1 (%2) ended with: %3").arg(job).arg(KindName(kind), endLine);
-        } else if (after != expected) {
-            why = QStringLiteral("the modem holds %1 files (%2), %3 expected; constants %4, program %5")
-                      .arg(after.files.size())
-                      .arg(Describe(SimState::Files(state_)))
-                      .arg(expected.files.size())
-                      .arg(after.constants == expected.constants ? "as meant" : "differ")
-                      .arg(after.program == expected.program ? "as meant" : "differs");
-        } else if (addFilesDone != addFiles || removeFilesDone != removeFiles) {
-            why = QStringLiteral("AddFile carried out %1 times, RemoveFile %2 times")
-                      .arg(addFilesDone)
-                      .arg(removeFilesDone);
-        } else if (!TableShows(*w, SimState::Files(state_), Capacity)) {
-            why = QStringLiteral("the table shows %1").arg(TableText(*w));
-        } else if (!PanelShows(*w, after.constants)) {
-            why = QStringLiteral("the constants panel differs from the modem's constants %1")
-                      .arg(QString::fromLatin1(after.constants.toHex(' ')));
-        } else {
-            outcome = Exact;
+        // Each job that did not succeed: its own line, after the job before it ended and with no success
+        // between. What such a job meant to change is not known; the rest of the memory must be exact.
+        unsigned unknown = 0;
+        Memory expected = before;
+        int adds = 0;
+        int removes = 0;
+        qsizetype from = 0;
+        int lastRan = -1;
+        for (std::size_t i = 0; i < intents.size(); ++i) {
+            const JobResult& r = results[qsizetype(i)];
+            const qsizetype at = log.indexOf(r.line, from);
+            if (r.end != JobEnd::Cancelled)
+                lastRan = int(i);
+            if (r.end == JobEnd::Done) {
+                intents[i].apply(expected);
+                adds += intents[i].addFiles;
+                removes += intents[i].removeFiles;
+            } else {
+                QVERIFY2(at >= 0 && !log.mid(from, at - from).contains(Done),
+                         qPrintable(QStringLiteral("%1: no error line for the end of its %2: %3")
+                                        .arg(round, intents[i].name(), log.join(QStringLiteral(" | ")))));
+                unknown |= intents[i].parts;
+                if (addFilesDone > 1 || removeFilesDone > 1)
+                    ++repeatedInErrors;
+                qInfo().noquote()
+                    << QStringLiteral("%1: %2 ended with: %3").arg(round, intents[i].name(), r.line);
+            }
+            if (at >= 0)
+                from = at + 1;
         }
-        QList<int>& c = counts[QString::fromLatin1(KindName(kind))];
-        c.resize(3);
-        ++c[outcome];
-        if (outcome == WrongData) {
+
+        // A difference is laid at the door of the finished job that was to change that part, else of the
+        // last finished one.
+        std::vector<QString> why(intents.size());
+        const auto blame = [&](unsigned part, const QString& reason) {
+            int j = -1;
+            for (std::size_t i = 0; i < intents.size(); ++i)
+                if (results[qsizetype(i)].end == JobEnd::Done &&
+                    (j < 0 || !(intents[std::size_t(j)].parts & part)))
+                    j = int(i);
+            if (j >= 0 && why[std::size_t(j)].isEmpty())
+                why[std::size_t(j)] = reason;
+        };
+        if (!(unknown & Files) && after.files != expected.files) {
+            qsizetype differs = 0;
+            while (differs < std::min(after.files.size(), expected.files.size()) &&
+                   after.files[differs] == expected.files[differs])
+                ++differs;
+            blame(Files, QStringLiteral("the modem holds %1 files (%2), %3 expected, the first to differ is "
+                                        "number %4")
+                             .arg(after.files.size())
+                             .arg(Describe(SimState::Files(state_)))
+                             .arg(expected.files.size())
+                             .arg(differs + 1));
+        }
+        if (!(unknown & Files) && (addFilesDone != adds || removeFilesDone != removes))
+            blame(Files, QStringLiteral("AddFile carried out %1 times, RemoveFile %2 times")
+                             .arg(addFilesDone)
+                             .arg(removeFilesDone));
+        if (!(unknown & Constants) && after.constants != expected.constants)
+            blame(Constants, QStringLiteral("the modem's constants are %1, %2 expected")
+                                 .arg(QString::fromLatin1(after.constants.toHex(' ')),
+                                      QString::fromLatin1(expected.constants.toHex(' '))));
+        if (!(unknown & Program) && after.program != expected.program)
+            blame(Program, QStringLiteral("the modem's program differs from the one meant"));
+        // The window shows the panel as the last job that ran read it.
+        if (lastRan >= 0 && results[lastRan].end == JobEnd::Done) {
+            if (!TableShows(*w, SimState::Files(state_), Capacity))
+                blame(0, QStringLiteral("the table shows %1").arg(TableText(*w)));
+            else if (!PanelShows(*w, after.constants))
+                blame(0, QStringLiteral("the constants panel differs from the modem's constants %1")
+                             .arg(QString::fromLatin1(after.constants.toHex(' '))));
+        }
+
+        for (std::size_t i = 0; i < intents.size(); ++i) {
+            const Outcome outcome = results[qsizetype(i)].end != JobEnd::Done ? ErrorLine
+                                    : why[i].isEmpty()                        ? Exact
+                                                                              : WrongData;
+            QList<int>& c = counts[intents[i].name()];
+            c.resize(3);
+            ++c[outcome];
+            if (outcome != WrongData)
+                continue;
             const QString detail =
-                QStringLiteral("job %1 (%2): success, but %3\n  AddFile: %4\n  RemoveFile: %5")
-                    .arg(job)
-                    .arg(KindName(kind), why,
+                QStringLiteral("%1: %2 succeeded, but %3\n  AddFile: %4\n  RemoveFile: %5")
+                    .arg(round, intents[i].name(), why[i],
                          TraceOf(trace_, QStringLiteral("AddFile")).join(QStringLiteral("\n    ")),
                          TraceOf(trace_, QStringLiteral("RemoveFile")).join(QStringLiteral("\n    ")));
-            wrong << detail;
-            qInfo().noquote() << detail;
+            wrong << detail + QStringLiteral("\n  seed %1; trace and log in %2")
+                                  .arg(seed)
+                                  .arg(Keep(seed, job, detail));
+            qInfo().noquote() << wrong.last();
         }
     }
     stall.stop();
@@ -368,25 +543,21 @@ void TstFaultSoak::jobsUnderFaults() {
                                  .arg(it.value()[Exact])
                                  .arg(it.value()[ErrorLine])
                                  .arg(it.value()[WrongData]);
-    qInfo().noquote() << QStringLiteral(
-                             "soak-faults %1 commands; %2 replies dropped, %3 frames corrupted, %4 noise "
-                             "bursts, %5 host frames lost, %6 polls crossed, %7 poll bursts, %8 stalls; "
-                             "file commands repeated in jobs that ended in an error line: %9")
-                             .arg(injected["commandsTotal"])
-                             .arg(injected["repliesDropped"])
-                             .arg(injected["framesCorrupted"])
-                             .arg(injected["noiseBursts"])
-                             .arg(injected["hostFramesLost"])
-                             .arg(injected["pollsCrossed"])
-                             .arg(injected["pollBursts"])
-                             .arg(stalls)
-                             .arg(repeatedInErrors);
+    // And one of what was injected, as name=count, added up over seeds by scripts/soak.sh.
+    QStringList tally{QStringLiteral("commands=%1").arg(injected["commandsTotal"])};
+    for (const char* key : FaultKeys)
+        tally << QStringLiteral("%1=%2").arg(QLatin1String(key)).arg(injected[QString::fromLatin1(key)]);
+    tally << QStringLiteral("engineStalls=%1").arg(engineStalls) << QStringLiteral("pairs=%1").arg(pairs)
+          << QStringLiteral("pairsWaited=%1").arg(pairsWaited)
+          << QStringLiteral("fileCommandsRepeatedInErrors=%1").arg(repeatedInErrors);
+    qInfo().noquote() << QStringLiteral("soak-faults ") + tally.join(QLatin1Char(' '));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
-    // The run proves something only if every kind of fault was injected while jobs ran.
-    for (const char* key :
-         {"repliesDropped", "framesCorrupted", "noiseBursts", "hostFramesLost", "pollsCrossed", "pollBursts"})
+    // The run proves something only if every kind of fault was injected while jobs ran, and a second job
+    // was asked while the first ran.
+    for (const char* key : FaultKeys)
         QVERIFY2(injected[QString::fromLatin1(key)] > 0, key);
-    QVERIFY(stalls > 0);
+    QVERIFY(engineStalls > 0);
+    QVERIFY(pairsWaited > 0);
     w_ = nullptr;
     sim_.reset();
 }

@@ -182,11 +182,13 @@ private slots:
         QCOMPARE(got, replies);
     }
 
-    // A frame the line is meant to lose must be seen whole without touching the panel's memory.
-    void receivingAloneCarriesNothingOut() {
+    // A frame the line is meant to lose must be seen whole without touching the panel's memory, and one
+    // the modem takes late (a stall) must still be whole after more bytes have come in behind it.
+    void framesAreCarriedOutOnlyWhenTaken() {
         PanelDevice device(1000);
         ModemProtocol modem(device);
-        const QByteArray add = Frame(0x15, Header(2, "A.YP1", 4));
+        const QByteArray header = Header(2, "A.YP1", 4);
+        const QByteArray add = Frame(0x15, header);
         const QByteArray constants = Frame(0x03, Block(0, QByteArray(27, 7)));
         const std::vector<HostFrame> frames = Receive(modem, add + constants);
         QCOMPARE(frames.size(), std::size_t(2));
@@ -195,9 +197,22 @@ private slots:
         QCOMPARE(device.fileCount(), 0);
         QCOMPARE(device.constants(), PanelDevice::Constants{});
 
+        // Frames that came while the first two waited, one of them split between reads.
+        const QByteArray data = Frame(0x16, Block(12, "abcd"));
+        std::vector<HostFrame> behind = Receive(modem, data + Frame(0x10).left(3));
+        for (HostFrame& f : Receive(modem, Frame(0x10).mid(3)))
+            behind.push_back(std::move(f));
+        QCOMPARE(behind.size(), std::size_t(2));
+        QCOMPARE(device.fileCount(), 0);
+
         QCOMPARE(modem.CarryOut(frames[1]), Frame(0x03, QByteArray(3, 0)));
         QCOMPARE(device.constants()[0], 7);
         QCOMPARE(device.fileCount(), 0);
+        // Taken in their order, the later frames act on what the earlier ones made.
+        QCOMPARE(modem.CarryOut(frames[0]), Frame(0x15));
+        QCOMPARE(modem.CarryOut(behind[0]), Frame(0x16));
+        QCOMPARE(modem.CarryOut(behind[1]), Frame(0x10, QByteArray(1, 1)));
+        QCOMPARE(device.fileBytes(0), header + "abcd");
     }
 
     void garbageIsSurvived() {

@@ -2,6 +2,7 @@
 #include "sim/pseudo_terminal.h"
 #include "support/sim_process.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -426,6 +427,103 @@ private slots:
         QCOMPARE(stats["commandsTotal"].toInt(), 4);
     }
 
+    // A stalled frame is taken late while the Poll timer goes on, and a frame behind it waits its turn.
+    void stalledFramesWaitTheirTurn_data() {
+        QTest::addColumn<bool>("oneWrite");
+        QTest::newRow("both in one write") << true;
+        QTest::newRow("the second on a stale Poll") << false;
+    }
+    void stalledFramesWaitTheirTurn() {
+        QFETCH(bool, oneWrite);
+        SimProcess sim({"--stall", "1", "--empty", "--poll-ms", "5", "--hangup-after", "2", "--trace"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        PtyHost host;
+        QVERIFY(host.open(sim.slavePath()));
+        const QByteArray write = Frame(0x03, Block(0, QByteArray(27, 1)));
+        QVERIFY(!host.waitFrame(0x00).isEmpty());
+        const qsizetype sentAt = host.received().size();
+        QElapsedTimer sent;
+        sent.start();
+        if (oneWrite) {
+            QVERIFY(host.send(write + Frame(0x10)));
+        } else {
+            QVERIFY(host.send(write));
+            QCOMPARE(host.waitFrame(0x00), Poll);
+            QVERIFY(host.send(Frame(0x10)));
+        }
+        QCOMPARE(host.waitFrame(0x03), Frame(0x03, QByteArray(3, 0)));
+        QCOMPARE(host.waitFrame(0x10), Frame(0x10, QByteArray(1, 0)));
+        // Each frame waited out a stall of its own, the second only once the first was taken.
+        QVERIFY2(sent.elapsed() >= 40, qPrintable(QString::number(sent.elapsed())));
+        QVERIFY(host.waitHangup());
+        QCOMPARE(sim.waitForExit(), 0);
+
+        // The replies in order, and Polls went on before the first of them.
+        QList<QByteArray> replies;
+        int pollsBefore = 0;
+        for (const auto& [at, frame] : IntactFrames(host.received())) {
+            if (frame != Poll)
+                replies << frame;
+            else if (at >= sentAt && replies.isEmpty())
+                ++pollsBefore;
+        }
+        QCOMPARE(replies, (QList<QByteArray>{Frame(0x03, QByteArray(3, 0)), Frame(0x10, QByteArray(1, 0))}));
+        QVERIFY(pollsBefore >= 1);
+        const QJsonObject stats = sim.stats();
+        QCOMPARE(stats["stalls"].toInt(), 2);
+        QVERIFY2(stats["stallMicros"].toInt() >= 40'000 && stats["stallMicros"].toInt() <= 160'000,
+                 qPrintable(QString::number(stats["stallMicros"].toInt())));
+        QCOMPARE(stats["commandsTotal"].toInt(), 2);
+        QCOMPARE(sim.errorOutput().count("(stalled "), 2);
+        QCOMPARE(SimState::Constants(sim.state()), QByteArray(27, 1));
+    }
+
+    void pollsPileUp() {
+        SimProcess sim({"--pileup", "1", "--seed", "5", "--empty", "--poll-ms", "60000", "--hangup-after",
+                        "2", "--trace"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        PtyHost host;
+        QVERIFY(host.open(sim.slavePath()));
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(host.ask(Frame(0x10)), Frame(0x10, QByteArray(1, 0)));
+        QVERIFY(host.waitHangup());
+        QCOMPARE(sim.waitForExit(), 0);
+
+        // Each command went out on the first Poll of a run; its reply comes only after the 2 to 4 Polls
+        // piled up behind that one.
+        QList<int> runs;
+        int run = 0;
+        for (const auto& [at, frame] : IntactFrames(host.received())) {
+            if (frame == Poll)
+                ++run;
+            else
+                runs << std::exchange(run, 0);
+        }
+        QCOMPARE(run, 0);
+        QCOMPARE(runs.size(), 2);
+        for (int r : runs)
+            QVERIFY2(r >= 3 && r <= 5, qPrintable(QString::number(r)));
+        const QJsonObject stats = sim.stats();
+        QCOMPARE(stats["pollPileups"].toInt(), 2);
+        QCOMPARE(stats["pollBursts"].toInt(), 0);
+        QCOMPARE(stats["polls"].toInt(), runs[0] + runs[1]);
+
+        // Written one by one, a few milliseconds apart, so a host that keeps up reads each on its own.
+        double last = -1;
+        int piled = 0;
+        for (const QByteArray& line : sim.errorOutput().split('\n')) {
+            if (!line.contains("-> host Poll"))
+                continue;
+            const double at = line.simplified().split(' ').first().toDouble();
+            if (line.contains("(piled up ")) {
+                QVERIFY2(at - last >= 2.99, line.constData());
+                ++piled;
+            }
+            last = at;
+        }
+        QCOMPARE(piled, runs[0] + runs[1] - 2);
+    }
+
     void repeatedCommandIsCarriedOutEachTime_data() {
         QTest::addColumn<bool>("oneWrite");
         QTest::newRow("on two Polls") << false;
@@ -466,7 +564,8 @@ private slots:
         SeededFaults("43", &other);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(first.contains('L') && first.contains('F') && first.contains('X'), first.constData());
+        QVERIFY2(first.contains('L') && first.contains('F') && first.contains('X') && first.contains('S'),
+                 first.constData());
         QCOMPARE(again, first);
         QVERIFY(other != first);
     }
@@ -566,6 +665,8 @@ private slots:
         QTest::newRow("loss above 1") << QStringList{"--lose-host", "1.01"};
         QTest::newRow("negative crossing") << QStringList{"--cross=-0.1"};
         QTest::newRow("burst not a number") << QStringList{"--burst", "often"};
+        QTest::newRow("stall above 1") << QStringList{"--stall", "2"};
+        QTest::newRow("negative pile-up") << QStringList{"--pileup=-0.5"};
         QTest::newRow("loss without a value") << QStringList{"--lose-host"};
         QTest::newRow("flag with a value") << QStringList{"--empty=1"};
         QTest::newRow("stray argument") << QStringList{"/dev/ttyS0"};
@@ -582,12 +683,13 @@ private slots:
     }
 
 private:
-    // Sixteen GetFileCounts in one write, some lost, some behind a crossing Poll: the faults as the
-    // trace marks them, in order (F carried out, L lost, X crossing Poll).
+    // Sixteen GetFileCounts in one write, some lost, some behind a crossing Poll, some taken after a
+    // stall: the faults as the trace marks them, in order (F carried out, L lost, X crossing Poll, S and
+    // its length: a stall).
     void SeededFaults(const QString& seed, QByteArray* marks) {
         constexpr int Frames = 16;
-        SimProcess sim({"--lose-host", "0.5", "--cross", "0.5", "--seed", seed, "--empty", "--poll-ms",
-                        "60000", "--trace"});
+        SimProcess sim({"--lose-host", "0.5", "--cross", "0.5", "--stall", "0.25", "--seed", seed, "--empty",
+                        "--poll-ms", "60000", "--trace"});
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         PtyHost host;
         QVERIFY(host.open(sim.slavePath()));
@@ -597,6 +699,8 @@ private:
         // The modem takes a stop only between reads, so the trace is complete once it has exited.
         QCOMPARE(sim.stop(), 0);
         for (const QByteArray& line : sim.errorOutput().split('\n')) {
+            if (const qsizetype stall = line.indexOf("(stalled "); stall >= 0)
+                *marks += 'S' + line.mid(stall + 9, line.indexOf(' ', stall + 9) - stall - 9);
             if (line.contains("<- host"))
                 *marks += line.contains("(lost)") ? 'L' : 'F';
             else if (line.contains("(crossed)"))
@@ -606,6 +710,7 @@ private:
         QCOMPARE(stats["hostFramesLost"].toInt(), marks->count('L'));
         QCOMPARE(stats["pollsCrossed"].toInt(), marks->count('X'));
         QCOMPARE(stats["commandsTotal"].toInt(), marks->count('F'));
+        QCOMPARE(stats["stalls"].toInt(), marks->count('S'));
     }
 };
 

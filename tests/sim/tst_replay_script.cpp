@@ -105,7 +105,8 @@ void TstReplayScript::replayOptions_data() {
     QTest::newRow("replay, fast") << QStringList{"--replay", "t.trace", "--replay-fast"} << QString();
     QTest::newRow("fast alone") << QStringList{"--replay-fast"}
                                 << QStringLiteral("--replay-fast needs --replay");
-    for (const QStringList& fault : {QStringList{"--drop", "0.1"}, QStringList{"--verify-constants-fail"},
+    for (const QStringList& fault : {QStringList{"--drop", "0.1"}, QStringList{"--stall", "0.1"},
+                                     QStringList{"--pileup", "0.1"}, QStringList{"--verify-constants-fail"},
                                      QStringList{"--pace", "1000000"}, QStringList{"--files", "3"}})
         QTest::newRow(qPrintable(QStringLiteral("replay with ") + fault.first()))
             << (QStringList{"--replay", "t.trace"} + fault)

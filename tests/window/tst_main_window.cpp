@@ -1,21 +1,26 @@
-// The main window: start-up sequence and its log, the time-zone box at start-up, the log's limit, the exit
-// question, command routing, the queue indicator.
+// The main window: start-up sequence and its log, the time-zone box at start-up, the log's bounds, the exit
+// question and the other destructive ones, command routing, the queue indicator, Qt's own texts.
 #include "sim/pseudo_terminal.h"
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "window_fixture.h"
 
+#include "texts/user_texts.h"
 #include "ui/vzEdit.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimeZone>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -45,16 +50,21 @@ private slots:
     void startUp();
     void startUpTimeZone_data();
     void startUpTimeZone();
-    void logStopsAtItsLimit();
+    void logKeepsTheNewestLines_data();
+    void logKeepsTheNewestLines();
     void newLineAfterTypedText();
     void exitQuestion_data();
     void exitQuestion();
+    void destructiveQuestionsDefaultToNo_data();
+    void destructiveQuestionsDefaultToNo();
+    void exitCutsTheRunningJob();
     void settingsFromMenuAndToolButton_data();
     void settingsFromMenuAndToolButton();
     void queueIndicator();
     void errorEscapingAHandlerShowsTheBox();
     void openDialogs_data();
     void openDialogs();
+    void qtTextsInTheUsersLanguage();
 };
 
 void TstMainWindow::startUp_data() {
@@ -158,27 +168,44 @@ void TstMainWindow::startUpTimeZone() {
     QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray::number(minutes));
 }
 
-void TstMainWindow::logStopsAtItsLimit() {
+void TstMainWindow::logKeepsTheNewestLines_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("length");
+    QTest::newRow("10,000 short lines: the line bound") << 10000 << 40;
+    QTest::newRow("long lines: the character bound") << 1000 << 1000;
+}
+
+// However much the engine reports, the log takes every line: the oldest go, the newest is shown, and the
+// user can still type into it and clear it.
+void TstMainWindow::logKeepsTheNewestLines() {
+    QFETCH(int, lines);
+    QFETCH(int, length);
+    RemoveSettings();
     Window w;
-    const QString line99(99, QChar(u'ж'));
-    while (w->Memo1->toPlainText().size() + 100 <= TForm1::MemoMaxLength)
-        w->AddLog(line99);
-    const int before = int(w->Memo1->toPlainText().size());
-    QVERIFY(before > TForm1::MemoMaxLength - 100);
+    w->show();
+    w->CatchUp();
+    const auto line = [&](int i) { return QStringLiteral("%1 ").arg(i).leftJustified(length, QChar(u'ж')); };
+    for (int i = 1; i <= lines; ++i)
+        w->AddLog(line(i));
 
-    // The line that reaches the limit is cut there, without its line break.
-    const QString last =
-        QStringLiteral("Последняя строка, которая не помещается целиком: ") + QString(100, 'x');
-    w->AddLog(last);
-    const QString full = w->Memo1->toPlainText();
-    QCOMPARE(full.size(), TForm1::MemoMaxLength);
-    QVERIFY(full.endsWith(last.left(TForm1::MemoMaxLength - before)));
+    const QStringList log = w.Log();
+    QCOMPARE(log.last(), line(lines));
+    QVERIFY(!log.contains(QStringLiteral("Запуск программы")));
+    QVERIFY(log.size() <= TForm1::MemoMaxLines);
+    QVERIFY(w->Memo1->toPlainText().size() <= TForm1::MemoMaxChars);
+    // Bounded, not emptied: the lines before the newest are there, in order.
+    QVERIFY(log.size() > 100);
+    QCOMPARE(log[log.size() - 2], line(lines - 1));
+    QScrollBar* bar = w->Memo1->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
 
-    w->AddLog(QStringLiteral("Модем не подключен!"));
-    QCOMPARE(w->Memo1->toPlainText(), full);
     w->Memo1->moveCursor(QTextCursor::End);
     QTest::keyClicks(w->Memo1, "typed");
-    QCOMPARE(w->Memo1->toPlainText(), full);
+    QCOMPARE(w.Log().last(), QStringLiteral("typed"));
+    w->Memo1->clear();
+    w->AddLog(QStringLiteral("Модем не подключен!"));
+    QCOMPARE(w.Log(), QStringList{"Модем не подключен!"});
 }
 
 void TstMainWindow::newLineAfterTypedText() {
@@ -221,6 +248,88 @@ void TstMainWindow::exitQuestion() {
     QCOMPARE(answer->text, QString("Вы правда хотите выйти?"));
     QCOMPARE(w->isVisible(), stays);
     QCOMPARE(w.Log(), log);
+}
+
+namespace {
+
+// Answers the next box with No, noting which button it offered as the default.
+std::shared_ptr<modal::Answer> AnswerNo(QString* defaultButton) {
+    return modal::WhenModal([=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            qobject_cast<QDialog*>(w)->reject();
+            return;
+        }
+        *defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        box->button(QMessageBox::No)->click();
+    });
+}
+
+} // namespace
+
+void TstMainWindow::destructiveQuestionsDefaultToNo_data() {
+    QTest::addColumn<int>("command"); // 0 erase, 1 flash, 2 leaving while a job runs
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("erase") << 0 << "Warning" << Texts::EraseWarning();
+    QTest::newRow("flash") << 1 << "Warning" << Texts::FlashWarning();
+    QTest::newRow("leaving while a job runs") << 2 << "Confirm" << Texts::ExitCutsJob(Texts::JobRefresh());
+}
+
+// An Enter pressed without reading does not erase, flash or cut a job short; the answer No changes nothing.
+void TstMainWindow::destructiveQuestionsDefaultToNo() {
+    QFETCH(int, command);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    PseudoTerminal pty; // a port that opens, with a modem that never polls: the refresh keeps running
+    QVERIFY(pty.IsValid());
+    Window w;
+    w.PortName()->setEditText(pty.SlavePath());
+    w->ToolButton1Click();
+    w->CatchUp();
+    const QStringList log = w.Log();
+
+    QString defaultButton;
+    const auto answer = AnswerNo(&defaultButton);
+    if (command == 0)
+        w->N8->trigger();
+    else if (command == 1)
+        w->N2->trigger();
+    else
+        w->close();
+    w->CatchUp();
+    QVERIFY(answer->answered);
+    QCOMPARE(answer->title, caption);
+    QCOMPARE(answer->text, text);
+    QCOMPARE(defaultButton, QStringLiteral("&No"));
+    QCOMPARE(w.Log(), log);
+    QCOMPARE(w->engine.Call([](LinkEngine& e) { return e.session().RunningKind(); }), JobKind::Refresh);
+}
+
+// Yes to leaving while a job runs cuts the job before the window closes: its port is closed.
+void TstMainWindow::exitCutsTheRunningJob() {
+    RemoveSettings();
+    PseudoTerminal pty;
+    QVERIFY(pty.IsValid());
+    Window w;
+    engine_access::JobWatch watch(w->engine);
+    w.PortName()->setEditText(pty.SlavePath());
+    w->show();
+    w->CatchUp();
+    w->ToolButton1Click();
+    w->CatchUp();
+    QVERIFY(engine_access::PortOpen(w->engine));
+
+    const auto yes = modal::ClickButton(QStringLiteral("&Yes"));
+    w->close();
+    QVERIFY(yes->answered);
+    QCOMPARE(yes->text, Texts::ExitCutsJob(Texts::JobConnect()));
+    QVERIFY(!w->isVisible());
+    QVERIFY(!engine_access::PortOpen(w->engine));
+    QVERIFY(watch.WaitForEnds(2, 5000));
+    QCOMPARE(watch.ends().first(), JobEnd::Interrupted);
+    QCOMPARE(watch.ends().last(), JobEnd::Cancelled); // the refresh waiting behind it
+    QVERIFY(w.Log().contains(Texts::Interrupted()));
 }
 
 void TstMainWindow::settingsFromMenuAndToolButton_data() {
@@ -325,6 +434,27 @@ void TstMainWindow::openDialogs() {
     QCOMPARE(dialog->exec(), int(QDialog::Accepted));
     QVERIFY(answer->answered);
     QCOMPARE(dialog->selectedFiles(), QStringList{path});
+}
+
+// With Qt's translations for Russian installed, the log's context menu and the file dialogs speak Russian.
+void TstMainWindow::qtTextsInTheUsersLanguage() {
+    std::unique_ptr<QTranslator> translator(TApplication::LoadQtTranslations(QLocale(QLocale::Russian)));
+    if (!translator)
+        QSKIP("Qt's translations for Russian are not installed (Debian: qt6-translations-l10n)");
+    Window w;
+    const std::unique_ptr<QMenu> menu(w->Memo1->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    QFileDialog* dialog = w->OpenDialog1();
+    for (const QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons())
+        texts << b->text();
+    QVERIFY(texts.size() > 4);
+    const QRegularExpression cyrillic(QStringLiteral("[А-яЁё]"));
+    for (const QString& t : texts)
+        QVERIFY2(t.contains(cyrillic), qPrintable(texts.join(" | ")));
+    QCoreApplication::removeTranslator(translator.get());
 }
 
 int main(int argc, char** argv) {

@@ -38,7 +38,7 @@ void TForm1::CreateServiceTools() {
 }
 
 QString TForm1::PortName() {
-    return SettingsDialog().ComboBox1->currentText();
+    return PortText();
 }
 
 std::uint64_t TForm1::SubmitJobNow(JobSpec spec) {

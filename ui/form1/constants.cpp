@@ -1,5 +1,8 @@
 // The window's constants operations: the panel shown from the engine's constants report, written back by
-// the save command, the time-zone box from the operating system, and the correction kept within a byte.
+// the save command once this panel's constants are known and the values pass the constants' rules, the
+// time-zone box from the operating system, and the correction kept within a byte.
+#include "device/constants_rules.h"
+#include "texts/user_texts.h"
 #include "ui/ostrand.h"
 #include "ui/vzEdit.h"
 
@@ -27,13 +30,42 @@ int ChosenItem(const QComboBox* chooser) {
 } // namespace
 
 void TForm1::SaveConstants() {
+    // Until this panel has been read, the panel shows the PC's time zone, or another panel's identifier
+    // and plans: nothing of that may be written as this panel's.
+    if (!panelConstants_ || panelConstantsPort_ != PortText()) {
+        AddLog(Texts::ConstantsNotRead());
+        return;
+    }
     const ConstantsValues values{Edit1->text(),         vzIntEdit2->Value(),
                                  vzIntEdit1->Value(),   ComboBox1->currentIndex(),
                                  ChosenItem(ComboBox2), ChosenItem(ComboBox3)};
+    const QString problem = ConstantsProblem(values, shownFiles_);
+    if (!problem.isEmpty()) {
+        AddLog(Texts::ConstantsNotSaved(problem));
+        return;
+    }
     SubmitJob(JobSpec::SaveConstants(values));
 }
 
+void TForm1::ForgetPanel() {
+    panelConstants_.reset();
+    panelConstantsPort_.clear();
+    pendingPlanMoves_.clear();
+    if (plansQuestion_)
+        plansQuestion_->close();
+    Edit1->clear();
+    vzIntEdit2->SetValue(0);
+    ComboBox1->setCurrentIndex(0);
+    for (QComboBox* chooser : {ComboBox2, ComboBox3}) {
+        chooser->clear();
+        chooser->clearEditText();
+    }
+}
+
 void TForm1::OnReadConstantsReply(const ConstantsValues& values) {
+    // Reports come from the port the jobs were asked on; a port change interrupts them all first.
+    panelConstants_ = values;
+    panelConstantsPort_ = PortText();
     Edit1->setText(values.Identifier);
     vzIntEdit2->SetValue(values.Correction);
     vzIntEdit1->SetValue(values.TimeZoneOffset);

@@ -1,6 +1,7 @@
 // The window's side of the refresh: the refresh command, and the file table and annual-plan choosers that
 // the engine's file-list reports fill.
 #include "filestore/file_type_name.h"
+#include "texts/user_texts.h"
 #include "ui/ostrand.h"
 
 #include <QComboBox>
@@ -58,8 +59,8 @@ void TForm1::OnFreeSpaceReply(int freeBytes) {
 void TForm1::ResetFileGrid() {
     shownFiles_.clear();
     StringGrid1->setRowCount(2);
-    static const QString headers[] = {QStringLiteral("№№"), QStringLiteral("Исходное местоположение файла"),
-                                      QStringLiteral("Тип файла"), QStringLiteral("Размер")};
+    const QString headers[] = {Texts::FileNumberHeader(), Texts::FileNameHeader(), Texts::FileTypeHeader(),
+                               Texts::FileSizeHeader()};
     for (int col = 0; col < 4; ++col) {
         SetGridCell(col, 0, headers[col]);
         SetGridCell(col, 1, QString());

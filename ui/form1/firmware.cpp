@@ -1,14 +1,14 @@
 // The window's firmware command: confirm, choose the image, read it, and hand it to the engine.
 #include "device/firmware.h"
 #include "engine/chosen_file.h"
+#include "texts/user_texts.h"
 #include "ui/ostrand.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 
 void TForm1::ToolButton4Click() {
-    if (!AskYesNo(QMessageBox::Warning,
-                  QStringLiteral("Все данные в пульте будут утеряны!\n\rПодтвердите операцию")))
+    if (!AskYesNo(QMessageBox::Warning, Texts::FlashWarning(), QMessageBox::No))
         return;
     QFileDialog* dialog = OpenDialog2();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())

@@ -1,14 +1,12 @@
 // The window's removal commands: erase the whole store after a warning, or remove one file by double-click.
+#include "texts/user_texts.h"
 #include "ui/ostrand.h"
 
 #include <QMessageBox>
 #include <QTableWidget>
 
 void TForm1::ToolButton8Click() {
-    // Line feed, then carriage return, between the two sentences, as the panel's engineers know the text.
-    if (!AskYesNo(QMessageBox::Warning,
-                  QStringLiteral("Вы собираетесь удалить все файлы из памяти пульта!\n\r"
-                                 "Подтвердите Ваше желание:")))
+    if (!AskYesNo(QMessageBox::Warning, Texts::EraseWarning(), QMessageBox::No))
         return;
     SubmitJob(JobSpec::Erase());
 }

@@ -1,6 +1,7 @@
 // The stored port name, the probe of the serial ports and the settings command of the main window.
 #include "port/port_names.h"
 #include "port/port_setting.h"
+#include "texts/user_texts.h"
 #include "ui/com_cfg.h"
 #include "ui/ostrand.h"
 
@@ -9,24 +10,22 @@
 #include <stdexcept>
 
 void TForm1::LoadSettings() {
-    AddLog(QStringLiteral("Загрузка конфигурации..."));
+    AddLog(Texts::LoadingSettings());
     const auto settings = OpenPortSettings();
     // A store that cannot be read counts as one without the value.
     if (settings->status() == QSettings::NoError && settings->contains(PortSettingKey)) {
         const QVariant value = settings->value(PortSettingKey);
         if (value.typeId() != QMetaType::QString)
             throw std::runtime_error(
-                QStringLiteral("Неверный тип данных параметра \"%1\" в файле настроек %2: ожидается строка.")
-                    .arg(PortSettingKey, settings->fileName())
-                    .toStdString());
+                Texts::SettingWrongType(PortSettingKey, settings->fileName()).toStdString());
         SettingsDialog().ComboBox1->setEditText(value.toString());
-        AddLog(QStringLiteral("  настройки порта;"));
+        AddLog(Texts::PortSettingLine());
     }
-    AddLog(QStringLiteral("Загрузка конфигурации завершена."));
+    AddLog(Texts::SettingsLoaded());
 }
 
 void TForm1::SaveSettings() {
-    AddLog(QStringLiteral("Сохранение конфигурации..."));
+    AddLog(Texts::SavingSettings());
     const QString name = SettingsDialog().ComboBox1->currentText();
     const auto settings = OpenPortSettings();
     const bool hadValue = settings->contains(PortSettingKey);
@@ -39,12 +38,10 @@ void TForm1::SaveSettings() {
             settings->setValue(PortSettingKey, previous);
         else
             settings->remove(PortSettingKey);
-        throw std::runtime_error(QStringLiteral("Не удалось записать настройки в файл %1.")
-                                     .arg(settings->fileName())
-                                     .toStdString());
+        throw std::runtime_error(Texts::SettingsNotWritten(settings->fileName()).toStdString());
     }
-    AddLog(QStringLiteral("  настройки порта;"));
-    AddLog(QStringLiteral("Сохранение конфигурации завершено."));
+    AddLog(Texts::PortSettingLine());
+    AddLog(Texts::SettingsSaved());
 }
 
 void TForm1::ScanPorts() {

@@ -1,0 +1,49 @@
+// Job kinds mapped to their texts.
+#include "engine/job_words.h"
+
+#include "texts/user_texts.h"
+
+QString JobName(JobKind kind) {
+    switch (kind) {
+    case JobKind::Connect:
+        return Texts::JobConnect();
+    case JobKind::Refresh:
+        return Texts::JobRefresh();
+    case JobKind::Flash:
+        return Texts::JobFlash();
+    case JobKind::VerifyImage:
+        return Texts::JobVerifyImage();
+    case JobKind::Upload:
+        return Texts::JobUpload();
+    case JobKind::Remove:
+        return Texts::JobRemove();
+    case JobKind::Erase:
+        return Texts::JobErase();
+    case JobKind::SaveConstants:
+        return Texts::JobSaveConstants();
+    }
+    return Texts::JobRefresh();
+}
+
+QString InterruptedState(JobKind kind, bool panelTouched) {
+    if (!panelTouched)
+        return Texts::InterruptedUntouched();
+    switch (kind) {
+    case JobKind::Flash:
+        return Texts::InterruptedFlash();
+    case JobKind::Upload:
+        return Texts::InterruptedUpload();
+    case JobKind::Remove:
+        return Texts::InterruptedRemove();
+    case JobKind::Erase:
+        return Texts::InterruptedErase();
+    case JobKind::SaveConstants:
+        return Texts::InterruptedConstants();
+    case JobKind::Connect:
+    case JobKind::Refresh:
+    case JobKind::VerifyImage:
+        break;
+    }
+    // A job that only reads changes nothing, whatever went out.
+    return Texts::InterruptedUntouched();
+}
