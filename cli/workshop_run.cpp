@@ -4,6 +4,7 @@
 
 #include "cli/console.h"
 #include "cli/progress_meter.h"
+#include "cli/stop_signals.h"
 #include "cli/workshop_progress.h"
 #include "cli/workshop_unit.h"
 #include "device/constants.h"
@@ -258,6 +259,15 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
         });
         units.push_back(std::move(unit));
     }
+    // Ctrl+C or SIGTERM ends every unit at its next safe point, with its port closed.
+    StopSignals stop;
+    int stopSignal = 0;
+    QObject::connect(&stop, &StopSignals::stopRequested, &loop, [&](int signal) {
+        if (stopSignal == 0)
+            stopSignal = signal;
+        for (const auto& u : units)
+            u->Stop(signal);
+    });
     for (const auto& u : units)
         u->Start();
     loop.exec();
@@ -281,5 +291,6 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
     }
     if (!texts.isEmpty())
         WriteStdout(texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    return exitCode;
+    // As shells expect of a program stopped by a signal.
+    return stopSignal != 0 ? 128 + stopSignal : exitCode;
 }

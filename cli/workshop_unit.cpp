@@ -4,12 +4,14 @@
 
 #include "cli/snapshot_profile.h"
 #include "device/constants_rules.h"
+#include "engine/job_words.h"
 #include "service/backup_store.h"
 #include "texts/user_texts.h"
 
 #include <QDateTime>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -119,15 +121,40 @@ void WorkshopUnit::Leave(const QString& status) {
 }
 
 void WorkshopUnit::Submit(JobSpec spec) {
+    jobInFlight_ = true;
     engine_->Post([port = port_, spec = std::move(spec)](LinkEngine& e) mutable {
         e.session().Submit(std::move(spec), port);
     });
 }
 
+void WorkshopUnit::Stop(int signal) {
+    if (ended_ || stopSignal_ != 0)
+        return;
+    stopSignal_ = signal;
+    // The interrupt follows everything asked of the engine before it, so it finds the job just submitted.
+    if (jobInFlight_) {
+        engine_->Post([](LinkEngine& e) { e.session().Interrupt(); });
+        return;
+    }
+    Leave(QStringLiteral("interrupted"));
+    Fail(Outcome::Interrupted,
+         Texts::JobInterrupted(Texts::WorkshopRunName(), Texts::InterruptedUntouched(), signal == SIGTERM));
+}
+
 void WorkshopUnit::OnJobEnded(const JobResult& r) {
     if (ended_ || !step_)
         return;
+    jobInFlight_ = false;
     report_.service.JobEnded(r);
+    if (stopSignal_ != 0) {
+        // Whatever the job's end, the unit stops here; an interrupted job says what it may have left.
+        MarkStepFailed();
+        Leave(QStringLiteral("interrupted"));
+        const QString state = r.end == JobEnd::Interrupted ? InterruptedState(r.kind, r.panelTouched)
+                                                           : Texts::InterruptedUntouched();
+        Fail(Outcome::Interrupted, Texts::JobInterrupted(JobName(r.kind), state, stopSignal_ == SIGTERM));
+        return;
+    }
     const WorkshopStep step = *step_;
     if (step == WorkshopStep::Verify) {
         // A difference is an answer here: the image is to be written.
@@ -407,11 +434,15 @@ void WorkshopUnit::DryRunReport() {
     Finish();
 }
 
-void WorkshopUnit::JobFailed(const JobResult& result) {
+void WorkshopUnit::MarkStepFailed() {
     if (step_ == WorkshopStep::Firmware)
         report_.firmware = QStringLiteral("failed");
     else if (step_ == WorkshopStep::Constants)
         report_.constants = QStringLiteral("failed");
+}
+
+void WorkshopUnit::JobFailed(const JobResult& result) {
+    MarkStepFailed();
     Leave(QStringLiteral("failed"));
     if (LineFailure(result.end) && report_.attempts == 1) {
         ++report_.attempts;

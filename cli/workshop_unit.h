@@ -58,6 +58,9 @@ public:
     bool ended() const { return ended_; }
 
     void Start();
+    // SIGINT or SIGTERM: the running job is interrupted (its port closed), no other step starts, and the
+    // unit is not tried again.
+    void Stop(int signal);
 
 signals:
     void stepStarted(WorkshopStep step);
@@ -83,6 +86,8 @@ private:
     void ConstantsStep();
     void CheckStep();
     void DryRunReport();
+    // The running step's status when its job did not end well.
+    void MarkStepFailed();
     void JobFailed(const JobResult& result);
     void Fail(Outcome outcome, const QString& error);
     void Finish();
@@ -96,6 +101,8 @@ private:
     std::optional<WorkshopStep> step_;
     int queueMaximum_ = 0;
     bool ended_ = false;
+    bool jobInFlight_ = false; // asked of the engine, its end not yet reported
+    int stopSignal_ = 0;
 
     // Planned from the attempt's first reading.
     std::optional<PanelProfile> now_;

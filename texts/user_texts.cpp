@@ -553,6 +553,9 @@ QString WorkshopPlanFileNumberMissing(int plan, int number, int files) {
         .arg(number)
         .arg(files);
 }
+QString WorkshopRunName() {
+    return QStringLiteral("план мастерской");
+}
 QString WorkshopCheckDiffers() {
     return QStringLiteral("пульт после записи отличается от плана");
 }

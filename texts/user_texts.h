@@ -198,6 +198,7 @@ QString PlanIdentifierPatternBad(const QString& pattern);
 QString WorkshopPlanFileMissing(int plan, const QString& name);
 QString WorkshopPlanFileNumberMissing(int plan, int number, int files);
 QString WorkshopCheckDiffers();
+QString WorkshopRunName(); // "план мастерской", as an interrupted job is named
 QString WorkshopRetry(const QString& port, const QString& why);
 QString WorkshopStepCaption(const QString& step); // "read" -> "чтение", ...
 QString WorkshopUnitHeading(const QString& port, const QString& identifier);

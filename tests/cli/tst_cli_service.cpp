@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -70,6 +71,7 @@ private slots:
     void workshopRunReportsEachUnit();
     void workshopRetryRedoesACutOffUpload();
     void workshopDryRunWritesNothing();
+    void workshopStopsOnCtrlC();
     void traceReplaysToTheSameEnd();
     void lineFigures();
     void verboseTurnsOnDiagnostics();
@@ -516,6 +518,30 @@ void TstCliService::workshopDryRunWritesNothing() {
     QCOMPARE(FilesIn(cli.backupRoot()), QStringList());
     QCOMPARE(sim.stats()["commands"].toObject()["WriteProgram"].toInt(), 0);
     QCOMPARE(sim.state(), DemoState());
+}
+
+// Ctrl+C in the middle of a unit's firmware: the job is cut with its port closed, the unit is not tried
+// again, and the program exits as shells expect.
+void TstCliService::workshopStopsOnCtrlC() {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("main.mts"), RandomBytes(65535, 14));
+    const QString plan = WriteFile(dir.filePath("plan.json"), R"({"firmware": "main.mts"})");
+    SimProcess sim(SimArgs({"--pace", "1000000", "--trace"}));
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    Cli cli;
+    QProcess* run = cli.start({"--json", "-p", sim.slavePath(), "run", plan});
+    QVERIFY(RunUntil([&] { return sim.errorOutput().contains("<- host WriteProgram"); }, Cli::TimeoutMs, 20));
+    QVERIFY(::kill(pid_t(run->processId()), SIGINT) == 0);
+    const CliOutput o = cli.finish();
+    QVERIFY2(o.exitCode == 130, o.describe());
+    const QString stopped =
+        QStringLiteral("Операция «прошивка» прервана (Ctrl+C): прошивка могла быть записана "
+                       "не полностью: повторите прошивку.");
+    QVERIFY2(o.errText().contains(stopped), o.describe());
+    const QJsonObject report = JsonLines(o.out).last();
+    QCOMPARE(report["outcome"].toString(), "interrupted");
+    QCOMPARE(report["attempts"].toInt(), 1);
+    QCOMPARE(report["steps"].toObject()["firmware"].toString(), "failed");
 }
 
 // --trace records the faulty line; the simulated modem plays its side back and the command ends the
