@@ -7,6 +7,7 @@
 #include "link/frame.h"
 #include "link/message_types.h"
 #include "port/comm32.h"
+#include "port/port_setting.h"
 #include "service/backup_setting.h"
 #include "ui/com_cfg.h"
 #include "ui/ostrand.h"
@@ -59,7 +60,8 @@ public:
             if (end_)
                 return;
             end_ = clock_.nsecsElapsed();
-            loop_.exit(r.end == JobEnd::Done ? 0 : 2);
+            endedWell_ = r.end == JobEnd::Done;
+            loop_.exit(endedWell_ ? 0 : 2);
         });
         clock_.start();
         // The first byte of each job, seen on the engine's thread before the link takes the chunk.
@@ -76,17 +78,18 @@ public:
 
     TForm1& w() { return w_; }
 
+    // Through the store itself, so the other values kept beside the port (the backup switch) stay.
     static void StorePort(const QString& pty) {
-        const QString dir = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Velmora");
-        QDir().mkpath(dir);
-        QFile f(dir + QStringLiteral("/Ostrand.conf"));
-        if (!f.open(QIODevice::WriteOnly) || f.write("[General]\nComPort=" + pty.toUtf8() + "\n") < 0)
+        const std::unique_ptr<QSettings> store = OpenPortSettings();
+        store->setValue(PortSettingKey, pty);
+        store->sync();
+        if (store->status() != QSettings::NoError)
             Fail(QStringLiteral("cannot write the settings"));
     }
 
     // Runs one job from its command to its end, which must be "Операция успешно завершена.".
     void Job(JobFigures& f, const std::function<void()>& command) {
-        // The log stops taking text when full; each job starts on an empty one.
+        // Each job's log lines are its own.
         w_.Memo1->clear();
         firstByte_ = 0;
         end_ = 0;
@@ -103,7 +106,8 @@ public:
         } catch (const std::exception& e) {
             Fail(QString::fromUtf8(e.what()));
         }
-        const int rc = end_ ? 0 : loop_.exec();
+        // The job may have ended within the command (the window's first showing runs its own events).
+        const int rc = end_ ? (endedWell_ ? 0 : 2) : loop_.exec();
         f.stallMs = stalls_.Stop();
         if (rc != 0)
             Fail(f.name + QStringLiteral(": the job did not end well; log:\n") + w_.Memo1->toPlainText());
@@ -134,6 +138,7 @@ private:
     StallProbe stalls_;
     std::atomic<qint64> firstByte_{0};
     qint64 end_ = 0;
+    bool endedWell_ = false;
     std::int64_t sent_ = 0, repeats_ = 0, stale_ = 0;
 };
 
@@ -268,15 +273,14 @@ int main(int argc, char** argv) {
     Configurator c;
     TForm1& w = c.w();
 
-    // Start-up: the modem's first poll refreshes the panel by itself.
+    // Start-up: showing the window opens the link, and the modem's first poll refreshes the panel by itself.
     JobFigures startup;
     startup.name = QStringLiteral("start-up refresh");
     startup.window = QStringLiteral("shown");
     {
         Sim sim(simProgram);
         Configurator::StorePort(sim.Start({}));
-        ShowAndWait(w);
-        c.Job(startup, [&] { w.FormShow(); });
+        c.Job(startup, [&] { ShowAndWait(w); });
         startup.TakeStats(sim.Stop());
     }
     QCoreApplication::processEvents();
@@ -321,7 +325,9 @@ int main(int argc, char** argv) {
             Fail(QStringLiteral("the refresh did not fill the table"));
     }
     const long peakKb = StatusKb("VmHWM:");
-    const JobFigures floors[] = {Floor(simProgram, false), Floor(simProgram, true)};
+    // The goal's floor answers as the engine does, by write(2) on the descriptor (the engine must know what
+    // the device took, see TComm32::Write); the flush() floor is printed beside it.
+    const JobFigures floors[] = {Floor(simProgram, true), Floor(simProgram, false)};
 
     std::printf("ostrand end-to-end (modem-sim on a pseudo-terminal; line 1,000,000 baud 8O1 = %.0f us/byte; "
                 "platform %s; processors %s)\n\n",
@@ -377,7 +383,7 @@ int main(int argc, char** argv) {
     // What the same job would give if every answer were as quick as the bare port's average one.
     const JobFigures& bare = floors[0];
     const double floorMeanUs = bare.sumMs * 1000.0 / double(bare.count);
-    std::printf("goals (floor: the job's ratio with the bare port's mean turnaround, %.1f us):\n",
+    std::printf("goals (floor: the job's ratio with the bare port's mean turnaround by write(2), %.1f us):\n",
                 floorMeanUs);
     for (const Row& r : rows) {
         const JobFigures& f = r.f;
