@@ -33,19 +33,24 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error
 
-# The tests where threads meet: the engine's own, and whole jobs through the window and the command line.
-# Debian's Qt and GLib are not built for the sanitizer: what they do themselves is left out
-# (ignore_noninstrumented_modules), and the engine marks its own hand-overs through Qt's event queue, so
-# every access of our own code is still watched.
+# The tests where threads meet (CTest label "threads": the engine's own, and whole jobs through the window
+# and the command line). Debian's Qt and GLib are not built for the sanitizer: what they do themselves is
+# left out (ignore_noninstrumented_modules), and the engine marks its own hand-overs through Qt's event
+# queue, so every access of our own code is still watched.
 if command -v clang++ >/dev/null 2>&1; then
   echo "== thread sanitizer build (build-tsan/)"
-  tsan_tests=(tst_link_engine tst_exactly_once tst_panel_jobs tst_cli_commands tst_cli_parallel)
   cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DOSTRAND_TSAN=ON \
     -DOSTRAND_BENCH=OFF
+  # Only what the labelled tests need is built; each test's executable carries the test's name.
+  mapfile -t tsan_tests < <(ctest --test-dir build-tsan -N -L '^threads$' | sed -n 's/^ *Test *#[0-9]*: *//p')
+  if [ "${#tsan_tests[@]}" -eq 0 ]; then
+    echo "no test is labelled threads" >&2
+    exit 1
+  fi
   cmake --build build-tsan -j"$jobs" --target modem-sim ostrand-cli "${tsan_tests[@]}"
-  echo "== tests under ThreadSanitizer"
+  echo "== tests under ThreadSanitizer: ${tsan_tests[*]}"
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1" \
-    ctest --test-dir build-tsan --output-on-failure --no-tests=error -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+    ctest --test-dir build-tsan --output-on-failure --no-tests=error -L '^threads$'
 fi
 
 # Fuzzing the receive path for a short, bounded time (clang's libFuzzer). Findings are kept as regression

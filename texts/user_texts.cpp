@@ -608,8 +608,9 @@ QString WorkshopFirmwareWouldWrite(int offset) {
 QString WorkshopFirmwareNotWritten() {
     return QStringLiteral("прошивка не записывалась");
 }
+// The write pass may have run before the failure: the panel's program is then neither the old one nor the new.
 QString WorkshopFirmwareFailed() {
-    return QStringLiteral("прошивка не записана");
+    return QStringLiteral("прошивка не удалась, программа пульта может быть записана не полностью");
 }
 QString WorkshopFilesUploaded(const QStringList& names) {
     return QStringLiteral("добавлены файлы: %1").arg(names.join(QStringLiteral(", ")));
