@@ -608,8 +608,7 @@ QString WorkshopFirmwareWouldWrite(int offset) {
 QString WorkshopFirmwareNotWritten() {
     return QStringLiteral("прошивка не записывалась");
 }
-// The write pass may have run before the failure: the panel's program is then neither the old one nor the
-// new.
+// The write pass may have run before the failure: the panel may hold part of the new program.
 QString WorkshopFirmwareFailed() {
     return QStringLiteral("прошивка не удалась, программа пульта может быть записана не полностью");
 }

@@ -29,7 +29,8 @@ struct CliOutput {
     }
     // For failure messages.
     QByteArray describe() const {
-        return "exit " + QByteArray::number(exitCode) + "\nstdout: " + out + "\nstderr: " + err;
+        // stderr first: QtTest cuts long messages, and the error lines say more than a long stdout.
+        return "exit " + QByteArray::number(exitCode) + "\nstderr: " + err + "\nstdout: " + out;
     }
 };
 

@@ -452,8 +452,10 @@ void TstCliService::workshopRetryRedoesACutOffUpload() {
     state["files"] = files;
     const QString secondState = WriteFile(dir.filePath("second.json"), QJsonDocument(state).toJson());
 
-    // The refresh (7 commands), the count, the free space, AddFile, its count and one data block.
-    SimProcess first(SimArgs({"--silent-after", "12"}));
+    // The refresh (7 commands), the count, the free space, AddFile, its count and one data block, when the
+    // line asks nothing twice.
+    constexpr int FirstModemCommands = 12;
+    SimProcess first(SimArgs({"--silent-after", QString::number(FirstModemCommands), "--trace"}));
     SimProcess second(SimArgs({"--state", secondState}));
     QVERIFY2(first.start() && second.start(), "no modem");
     const QString link = dir.filePath("modem");
@@ -461,13 +463,16 @@ void TstCliService::workshopRetryRedoesACutOffUpload() {
     Cli cli;
     QProcess* run = cli.start({"--json", "-p", link, "run", plan});
     QByteArray events;
+    // Each job of the unit opens the name again. Once the first modem has fallen silent, the job on it holds
+    // its port until the watchdog ends it, and only the second attempt opens the new link. (On a loaded
+    // machine a command asked twice may spend the first modem's budget before AddFile; the second attempt
+    // meets the same cut-off file on the second modem all the same.)
     QVERIFY(RunUntil(
         [&] {
             events += run->readAllStandardOutput();
-            return events.contains(R"("step":"files")");
+            return first.errorOutput().count("<- host ") >= FirstModemCommands;
         },
-        30000));
-    // The port stays open on the first modem; the second attempt opens the name again.
+        30000, 5));
     QVERIFY(QFile::link(second.slavePath(), link + ".new"));
     QVERIFY(std::rename(QFile::encodeName(link + ".new").constData(), QFile::encodeName(link).constData()) ==
             0);
