@@ -413,7 +413,8 @@ private slots:
         w->N2->trigger(); // through the menu, where the error box catches what the command raises
         w->CatchUp();
         QVERIFY(b->answered);
-        QCOMPARE(ErrorBoxTexts().size(), 1);
+        // The box comes once the chosen file's reading has failed, later on a slow (sanitized) build.
+        QTRY_COMPARE(ErrorBoxTexts().size(), 1);
         QVERIFY(ErrorBoxTexts().first().contains(missing));
         QCOMPARE(engine_access::QueueSize(w->engine), 0);
         QCOMPARE(w.Log(), before);
