@@ -287,7 +287,12 @@ private slots:
         QTRY_COMPARE(pty.Drain(), Frame(0x10));
         e.log.clear();
         pty.HangUp();
-        QTRY_COMPARE(e.log, (QStringList{kSilent, kClosing, kClosed, kCleared}));
+        // A line of the job's beginning may still be crossing to this thread after the clear; the ending
+        // is what must come, once.
+        const QStringList ending{kSilent, kClosing, kClosed, kCleared};
+        QTRY_VERIFY2(e.log.size() >= ending.size() && e.log.mid(e.log.size() - ending.size()) == ending,
+                     qPrintable(e.log.join(u'|')));
+        QCOMPARE(e.log.count(kSilent), 1);
         QCOMPARE(e.ends, QList<JobEnd>{JobEnd::ModemSilent});
         QVERIFY(!e.WatchdogActive());
     }
