@@ -17,7 +17,7 @@
 // The command's jobs on one panel, asked of the engine one after another.
 
 struct JobPlan {
-    std::vector<JobSpec> jobs;
+    std::vector<JobRequest> jobs;
     // When not Done, nothing runs on this panel, for the reason in `error`.
     Outcome refusal = Outcome::Done;
     QString error;

@@ -33,9 +33,9 @@ void AddPlans(const PortResult& r, QJsonObject& entry) {
 }
 
 // A job that moves files, with the plans pointed back by name when asked.
-JobSpec KeepingPlans(JobSpec spec, bool keepPlans) {
-    spec.keepPlans = keepPlans;
-    return spec;
+JobRequest KeepingPlans(JobRequest request, bool keepPlans) {
+    request.keepPlans = keepPlans;
+    return request;
 }
 
 void AddFree(const PortResult& r, QJsonObject& entry) {
@@ -60,7 +60,7 @@ public:
     FlashCommand(QString path, QByteArray image) : path_(std::move(path)), image_(std::move(image)) {}
     JobPlan Plan(const PanelSnapshot&) const override {
         JobPlan plan;
-        plan.jobs.push_back(JobSpec::Flash(image_));
+        plan.jobs.push_back(JobRequest::Flash(image_));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
@@ -89,7 +89,7 @@ public:
         for (const File& f : files_)
             files.push_back({f.path, f.contents, false});
         JobPlan plan;
-        plan.jobs.push_back(KeepingPlans(JobSpec::Upload(std::move(files)), keepPlans_));
+        plan.jobs.push_back(KeepingPlans(JobRequest::Upload(std::move(files)), keepPlans_));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
@@ -129,8 +129,8 @@ public:
         for (int n : numbers_) {
             const StoredFile& f = panel.files()[n - 1];
             plan.jobs.push_back(
-                KeepingPlans(JobSpec::Remove(static_cast<std::uint8_t>(n - 1),
-                                             f.readable ? std::optional(f.info) : std::nullopt),
+                KeepingPlans(JobRequest::Remove(static_cast<std::uint8_t>(n - 1),
+                                                f.readable ? std::optional(f.info) : std::nullopt),
                              keepPlans_));
         }
         return plan;
@@ -168,7 +168,7 @@ public:
     explicit EraseCommand(bool keepPlans) : keepPlans_(keepPlans) {}
     JobPlan Plan(const PanelSnapshot&) const override {
         JobPlan plan;
-        plan.jobs.push_back(KeepingPlans(JobSpec::Erase(), keepPlans_));
+        plan.jobs.push_back(KeepingPlans(JobRequest::Erase(), keepPlans_));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
@@ -202,7 +202,7 @@ public:
         try {
             const ConstantsValues values =
                 ApplyConstantsChange(change_, *panel.constants(), panel.panelFiles(), force_);
-            plan.jobs.push_back(JobSpec::SaveConstants(values));
+            plan.jobs.push_back(JobRequest::SaveConstants(values));
         } catch (const UsageError& e) {
             plan.refusal = Outcome::UsageError;
             plan.error = e.text();

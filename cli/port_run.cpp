@@ -33,7 +33,7 @@ PortRun::~PortRun() = default;
 
 void PortRun::Start() {
     // The panel as it is now: every plan starts from it.
-    Submit(JobSpec::Refresh());
+    Submit(JobRequest::Refresh());
     if (watchModem_)
         QTimer::singleShot(ModemAwaitedMs, this, &PortRun::CheckModemPolled);
 }
@@ -47,11 +47,11 @@ void PortRun::CheckModemPolled() {
         emit modemAwaited();
 }
 
-void PortRun::Submit(JobSpec spec) {
-    AskAutomaticBackup(spec, backups_);
+void PortRun::Submit(JobRequest request) {
+    AskAutomaticBackup(request, backups_);
     jobInFlight_ = true;
-    engine_->Post([port = result_.port, spec = std::move(spec)](LinkEngine& e) mutable {
-        e.session().Submit(std::move(spec), port);
+    engine_->Post([port = result_.port, request = std::move(request)](LinkEngine& e) mutable {
+        e.session().Submit(std::move(request), port);
     });
 }
 

@@ -40,7 +40,7 @@ private:
     void OnJobEnded(const JobResult& result);
     void OnPanelRefreshed();
     void StartNextJob();
-    void Submit(JobSpec spec);
+    void Submit(JobRequest request);
     void Finish(Outcome outcome, const QString& error);
     // The job that would have run next had the run not been stopped.
     JobKind NextKind() const;
@@ -50,7 +50,7 @@ private:
     std::unique_ptr<EngineThread> engine_;
     PortResult result_;
     PanelSnapshot panel_; // as the reports of the latest refresh left it
-    std::vector<JobSpec> jobs_;
+    std::vector<JobRequest> jobs_;
     std::size_t next_ = 0;
     bool ended_ = false;
     bool jobInFlight_ = false; // asked of the engine, its end not yet reported

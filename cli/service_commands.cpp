@@ -112,7 +112,7 @@ public:
         if (!values)
             return Refusal(Outcome::Refused, error);
         JobPlan plan;
-        plan.jobs.push_back(JobSpec::SaveConstants(*values));
+        plan.jobs.push_back(JobRequest::SaveConstants(*values));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
@@ -132,7 +132,7 @@ public:
     VerifyCommand(QString path, QByteArray image) : path_(std::move(path)), image_(std::move(image)) {}
     JobPlan Plan(const PanelSnapshot&) const override {
         JobPlan plan;
-        plan.jobs.push_back(JobSpec::VerifyImage(image_));
+        plan.jobs.push_back(JobRequest::VerifyImage(image_));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {

@@ -105,7 +105,7 @@ void WorkshopUnit::Start() {
 
 void WorkshopUnit::BeginAttempt() {
     Enter(WorkshopStep::Read);
-    Submit(JobSpec::Refresh());
+    Submit(JobRequest::Refresh());
 }
 
 void WorkshopUnit::Enter(WorkshopStep step) {
@@ -120,10 +120,10 @@ void WorkshopUnit::Leave(const QString& status) {
     step_.reset();
 }
 
-void WorkshopUnit::Submit(JobSpec spec) {
+void WorkshopUnit::Submit(JobRequest request) {
     jobInFlight_ = true;
-    engine_->Post([port = port_, spec = std::move(spec)](LinkEngine& e) mutable {
-        e.session().Submit(std::move(spec), port);
+    engine_->Post([port = port_, request = std::move(request)](LinkEngine& e) mutable {
+        e.session().Submit(std::move(request), port);
     });
 }
 
@@ -243,7 +243,7 @@ void WorkshopUnit::AfterRead() {
     }
     if (plan_.verifyFirst || report_.dryRun) {
         Enter(WorkshopStep::Verify);
-        Submit(JobSpec::VerifyImage(plan_.firmware));
+        Submit(JobRequest::VerifyImage(plan_.firmware));
         return;
     }
     FirmwareStep();
@@ -273,7 +273,7 @@ bool WorkshopUnit::PlanTarget(const PanelProfile& now, QString* error) {
         info.Name = f->name;
         info.TypeCode = std::uint16_t(f->type);
         info.Size = std::uint16_t(f->size);
-        removals_.push_back(JobSpec::Remove(info.Index, info));
+        removals_.push_back(JobRequest::Remove(info.Index, info));
     }
 
     PanelProfile target = now;
@@ -355,7 +355,7 @@ bool WorkshopUnit::PlanTarget(const PanelProfile& now, QString* error) {
 
 void WorkshopUnit::FirmwareStep() {
     Enter(WorkshopStep::Firmware);
-    Submit(JobSpec::Flash(plan_.firmware));
+    Submit(JobRequest::Flash(plan_.firmware));
 }
 
 void WorkshopUnit::FilesStep() {
@@ -364,7 +364,7 @@ void WorkshopUnit::FilesStep() {
         // Files behind this count are this run's: a retry after a cut-off upload removes them first.
         if (!uploadsFrom_)
             uploadsFrom_ = int(now_->files.size() - removals_.size());
-        filesJobs_.push_back(JobSpec::Upload(uploads_));
+        filesJobs_.push_back(JobRequest::Upload(uploads_));
     }
     if (filesJobs_.empty()) {
         ConstantsStep();
@@ -381,7 +381,7 @@ void WorkshopUnit::NextFilesJob() {
         ConstantsStep();
         return;
     }
-    JobSpec next = std::move(filesJobs_.back());
+    JobRequest next = std::move(filesJobs_.back());
     filesJobs_.pop_back();
     uploading_ = next.kind == JobKind::Upload;
     if (next.kind == JobKind::Remove)
@@ -402,7 +402,7 @@ void WorkshopUnit::ConstantsStep() {
         return;
     }
     Enter(WorkshopStep::Constants);
-    Submit(JobSpec::SaveConstants(values_));
+    Submit(JobRequest::SaveConstants(values_));
 }
 
 void WorkshopUnit::CheckStep() {

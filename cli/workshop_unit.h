@@ -74,7 +74,7 @@ private:
     void BeginAttempt();
     void Enter(WorkshopStep step);
     void Leave(const QString& status);
-    void Submit(JobSpec spec);
+    void Submit(JobRequest request);
     void OnJobEnded(const JobResult& result);
     void AfterRead();
     // What the panel should hold when done, and the jobs that take it there; false with the reason when a
@@ -107,12 +107,12 @@ private:
     // Planned from the attempt's first reading.
     std::optional<PanelProfile> now_;
     std::optional<PanelProfile> target_;
-    std::vector<JobSpec> removals_;
+    std::vector<JobRequest> removals_;
     std::vector<UploadFile> uploads_;
     QStringList uploadNames_;
     bool constantsNeeded_ = false;
     ConstantsValues values_;
-    std::vector<JobSpec> filesJobs_;
+    std::vector<JobRequest> filesJobs_;
     bool uploading_ = false; // the running files job is the upload
     // Kept across attempts.
     bool firmwareWritten_ = false;

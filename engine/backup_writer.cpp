@@ -13,9 +13,9 @@ bool TakesAutomaticBackup(JobKind kind) {
     return kind == JobKind::Flash || kind == JobKind::Erase || kind == JobKind::SaveConstants;
 }
 
-void AskAutomaticBackup(JobSpec& spec, bool enabled) {
-    if (enabled && TakesAutomaticBackup(spec.kind))
-        spec.backupFirst = true;
+void AskAutomaticBackup(JobRequest& request, bool enabled) {
+    if (enabled && TakesAutomaticBackup(request.kind))
+        request.backupFirst = true;
 }
 
 LinkEngine::BackupWriter MakeBackupWriter(const QString& root, std::function<void(const QString&)> written) {

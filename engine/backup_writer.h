@@ -14,7 +14,7 @@ class EngineThread;
 // Firmware writes, erasing and constants saves: what a wrong file or a slip can take from a panel.
 bool TakesAutomaticBackup(JobKind kind);
 // Asks the job for a backup first when it takes one and automatic backups are `enabled`.
-void AskAutomaticBackup(JobSpec& spec, bool enabled);
+void AskAutomaticBackup(JobRequest& request, bool enabled);
 
 // A writer for LinkEngine::SetBackupWriter that saves into the store at `root`; `written` is told the path
 // of every backup kept, on the engine's thread. A reading that is not complete, or a store that cannot be

@@ -31,7 +31,7 @@ struct UploadFile {
     bool tooLarge = false;
 };
 
-struct JobSpec {
+struct JobRequest {
     JobKind kind = JobKind::Refresh;
     // The panel is read and its profile written as a backup before anything is changed; a backup that
     // cannot be written stops the job.
@@ -46,38 +46,38 @@ struct JobSpec {
     std::optional<FileInfo> expected; // Remove: the file the user chose at that index
     ConstantsValues constants;        // SaveConstants
 
-    static JobSpec Of(JobKind kind) {
-        JobSpec s;
+    static JobRequest Of(JobKind kind) {
+        JobRequest s;
         s.kind = kind;
         return s;
     }
-    static JobSpec Connect() { return Of(JobKind::Connect); }
-    static JobSpec Refresh() { return Of(JobKind::Refresh); }
-    static JobSpec Flash(QByteArray image, bool tooLarge = false) {
-        JobSpec s = Of(JobKind::Flash);
+    static JobRequest Connect() { return Of(JobKind::Connect); }
+    static JobRequest Refresh() { return Of(JobKind::Refresh); }
+    static JobRequest Flash(QByteArray image, bool tooLarge = false) {
+        JobRequest s = Of(JobKind::Flash);
         s.image = std::move(image);
         s.imageTooLarge = tooLarge;
         return s;
     }
-    static JobSpec VerifyImage(QByteArray image, bool tooLarge = false) {
-        JobSpec s = Flash(std::move(image), tooLarge);
+    static JobRequest VerifyImage(QByteArray image, bool tooLarge = false) {
+        JobRequest s = Flash(std::move(image), tooLarge);
         s.kind = JobKind::VerifyImage;
         return s;
     }
-    static JobSpec Upload(std::vector<UploadFile> files) {
-        JobSpec s = Of(JobKind::Upload);
+    static JobRequest Upload(std::vector<UploadFile> files) {
+        JobRequest s = Of(JobKind::Upload);
         s.files = std::move(files);
         return s;
     }
-    static JobSpec Remove(std::uint8_t index, std::optional<FileInfo> expected) {
-        JobSpec s = Of(JobKind::Remove);
+    static JobRequest Remove(std::uint8_t index, std::optional<FileInfo> expected) {
+        JobRequest s = Of(JobKind::Remove);
         s.index = index;
         s.expected = std::move(expected);
         return s;
     }
-    static JobSpec Erase() { return Of(JobKind::Erase); }
-    static JobSpec SaveConstants(ConstantsValues values) {
-        JobSpec s = Of(JobKind::SaveConstants);
+    static JobRequest Erase() { return Of(JobKind::Erase); }
+    static JobRequest SaveConstants(ConstantsValues values) {
+        JobRequest s = Of(JobKind::SaveConstants);
         s.constants = std::move(values);
         return s;
     }

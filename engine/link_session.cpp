@@ -68,15 +68,15 @@ void LinkSession::ReceiveData(const std::uint8_t* Buffer, std::size_t BufferLeng
     scanner_.Receive(Buffer, BufferLength);
 }
 
-std::uint64_t LinkSession::Submit(JobSpec spec, const QString& port) {
+std::uint64_t LinkSession::Submit(JobRequest request, const QString& port) {
     Job job;
     job.id = nextId_++;
-    job.spec = std::move(spec);
+    job.request = std::move(request);
     job.port = port;
     const std::uint64_t id = job.id;
     if (job_) {
         AddLog(Texts::JobWaits());
-        waitingCommands_ += InitialCommands(job.spec);
+        waitingCommands_ += InitialCommands(job.request);
         waiting_.push_back(std::move(job));
         UpdateIndicator();
         return id;
@@ -86,20 +86,20 @@ std::uint64_t LinkSession::Submit(JobSpec spec, const QString& port) {
 }
 
 std::optional<JobKind> LinkSession::RunningKind() const {
-    return job_ ? std::optional(job_->spec.kind) : std::nullopt;
+    return job_ ? std::optional(job_->request.kind) : std::nullopt;
 }
 
 void LinkSession::StartJob(Job job) {
     job.countersAtStart = counters_;
     job.startMs = host_.NowMs();
     job_ = std::move(job);
-    events_.JobStarted(job_->id, job_->spec.kind);
+    events_.JobStarted(job_->id, job_->request.kind);
     const QString refusal = RefusalBeforeStart();
     if (!refusal.isEmpty()) {
         EndJob(JobEnd::Refused, refusal);
         return;
     }
-    const JobKind kind = job_->spec.kind;
+    const JobKind kind = job_->request.kind;
     // What the plans named before a job that moves files: from the last complete reading of this panel.
     if ((kind == JobKind::Remove || kind == JobKind::Erase || kind == JobKind::Upload) && lastReading_ &&
         lastReadingPort_ == job_->port && lastReading_->constants) {
@@ -121,7 +121,7 @@ void LinkSession::StartJob(Job job) {
         EndJob(JobEnd::PortUnavailable, Texts::PortCannotOpen(), false);
         return;
     }
-    if (job_->spec.backupFirst) {
+    if (job_->request.backupFirst) {
         // The panel as it is now goes to the backup before anything is changed.
         job_->reading = true;
         RequestStatus();
@@ -134,7 +134,7 @@ void LinkSession::StartJob(Job job) {
 void LinkSession::StartNextJob() {
     Job next = std::move(waiting_.front());
     waiting_.pop_front();
-    waitingCommands_ = std::max(0, waitingCommands_ - InitialCommands(next.spec));
+    waitingCommands_ = std::max(0, waitingCommands_ - InitialCommands(next.request));
     StartJob(std::move(next));
 }
 
@@ -188,7 +188,7 @@ void LinkSession::Interrupt() {
 JobResult LinkSession::ResultOf(const Job& job, JobEnd end, const QString& line) const {
     JobResult r;
     r.id = job.id;
-    r.kind = job.spec.kind;
+    r.kind = job.request.kind;
     r.end = end;
     r.line = line;
     r.panelTouched = job.panelTouched;

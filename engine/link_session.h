@@ -91,7 +91,7 @@ public:
 
     // A job for the panel on `port`: it starts now, or waits its turn behind the running one (which the
     // log says). Its id comes back with its start and its end.
-    std::uint64_t Submit(JobSpec spec, const QString& port);
+    std::uint64_t Submit(JobRequest request, const QString& port);
     // Ends the running job and cancels those waiting, with the port closed: the port probe, leaving the
     // program, an interrupted command line. Nothing of them goes to whatever port opens next.
     void Interrupt();
@@ -145,7 +145,7 @@ private:
 
     struct Job {
         std::uint64_t id = 0;
-        JobSpec spec;
+        JobRequest request;
         QString port;
         // Filled as it runs.
         LineCounters countersAtStart;
@@ -211,7 +211,7 @@ private:
     void CancelWaiting();
     JobResult ResultOf(const Job& job, JobEnd end, const QString& line) const;
     // Commands the waiting jobs will queue first, for the indicator.
-    int InitialCommands(const JobSpec& spec) const;
+    int InitialCommands(const JobRequest& request) const;
     void UpdateIndicator();
     // The port is closed: pacing starts afresh.
     void PortClosed();

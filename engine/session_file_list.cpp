@@ -133,7 +133,7 @@ bool LinkSession::FollowPlans() {
             continue;
         PlanMove move{k + 1, was, index == NoPlan ? std::nullopt : std::optional(index), now, false};
         AddLog(Texts::PlanMoved(k + 1, was, move.nowIndex, now));
-        if (job_->spec.keepPlans && !job_->repointed) {
+        if (job_->request.keepPlans && !job_->repointed) {
             // Back at the file of the same name (the first, if several), or at none when it named none.
             int target = was ? -1 : NoPlan;
             for (int i = 0; was && i < reading_.files.size() && target < 0; ++i)

@@ -25,8 +25,8 @@ bool LinkSession::Push(MsgType type, const std::uint8_t* data, std::uint8_t leng
     return queue_.PushCommand(TypeCode(type), data, length, step);
 }
 
-int LinkSession::InitialCommands(const JobSpec& spec) const {
-    switch (spec.kind) {
+int LinkSession::InitialCommands(const JobRequest& request) const {
+    switch (request.kind) {
     case JobKind::Connect:
         return 0;
     case JobKind::Refresh:
@@ -38,26 +38,26 @@ int LinkSession::InitialCommands(const JobSpec& spec) const {
     case JobKind::SaveConstants:
         return 3;
     case JobKind::Flash:
-        return spec.imageTooLarge ? 0 : 2 * BlockCount(spec.image.size()) + 1;
+        return request.imageTooLarge ? 0 : 2 * BlockCount(request.image.size()) + 1;
     case JobKind::VerifyImage:
-        return spec.imageTooLarge ? 0 : BlockCount(spec.image.size());
+        return request.imageTooLarge ? 0 : BlockCount(request.image.size());
     }
     return 0;
 }
 
 QString LinkSession::RefusalBeforeStart() {
-    const JobSpec& spec = job_->spec;
-    switch (spec.kind) {
+    const JobRequest& request = job_->request;
+    switch (request.kind) {
     case JobKind::Flash:
     case JobKind::VerifyImage:
-        if (spec.imageTooLarge || spec.image.size() > MaxFirmwareSize) {
+        if (request.imageTooLarge || request.image.size() > MaxFirmwareSize) {
             events_.StatusText(Texts::FirmwareTooLarge());
             return Texts::FirmwareRefused();
         }
         return {};
     case JobKind::Upload:
         // What no store could take is refused before the port opens.
-        for (const UploadFile& f : spec.files) {
+        for (const UploadFile& f : request.files) {
             const UploadRefusal refusal =
                 f.tooLarge ? UploadRefusal::urTooLarge
                            : BuildFileUpload(f.path, f.contents, MaxStoreSize + UploadSpaceReserve).Refusal;
@@ -69,7 +69,7 @@ QString LinkSession::RefusalBeforeStart() {
         return {};
     case JobKind::Remove:
         // Without knowing which file the user meant, no file at that index can be confirmed.
-        return spec.expected ? QString() : Texts::FileUnknown(spec.index + 1);
+        return request.expected ? QString() : Texts::FileUnknown(request.index + 1);
     default:
         return {};
     }
@@ -77,7 +77,7 @@ QString LinkSession::RefusalBeforeStart() {
 
 void LinkSession::QueueJob() {
     Job& job = *job_;
-    switch (job.spec.kind) {
+    switch (job.request.kind) {
     case JobKind::Connect:
         // Read at the first poll, as at start-up: the modem is known to be there then.
         job.awaitingPoll = true;
@@ -115,7 +115,7 @@ void LinkSession::QueueJob() {
         AddLog(Texts::EraseStarted());
         return;
     case JobKind::SaveConstants:
-        StoreConstants(ConstantsBuffer, job.spec.constants);
+        StoreConstants(ConstantsBuffer, job.request.constants);
         // A push copies the buffer, so the write and the verification carry the same bytes.
         Push(MsgType::WriteConstants, ConstantsBuffer.data(), ConstantsLength);
         Push(MsgType::VerifyConstants, ConstantsBuffer.data(), ConstantsLength, VerifyBlock);
@@ -125,7 +125,7 @@ void LinkSession::QueueJob() {
 }
 
 void LinkSession::QueueBlocks(MsgType pass) {
-    const std::optional<std::vector<ProgramBlock>> blocks = BuildProgramBlocks(job_->spec.image);
+    const std::optional<std::vector<ProgramBlock>> blocks = BuildProgramBlocks(job_->request.image);
     if (!blocks)
         return; // refused before the start
     const CommandQueue::PushRun run(queue_);
@@ -141,8 +141,9 @@ void LinkSession::OnVerifyBlock(ReplyPayload payload) {
     const bool firmware = head.Type == TypeCode(MsgType::VerifyProgram);
     if (firmware)
         job_->mismatchOffset = ReadU16({head.Payload, 2}, 0);
-    const QString line = job_->spec.kind == JobKind::VerifyImage ? Texts::ImageDiffers(*job_->mismatchOffset)
-                                                                 : Texts::VerifyFailed();
+    const QString line = job_->request.kind == JobKind::VerifyImage
+                             ? Texts::ImageDiffers(*job_->mismatchOffset)
+                             : Texts::VerifyFailed();
     EndJob(JobEnd::VerifyFailed, line);
 }
 
@@ -153,9 +154,9 @@ void LinkSession::OnProbeCount(ReplyPayload payload) {
         return;
     }
     job_->countBefore = *count;
-    if (job_->spec.kind != JobKind::Remove)
+    if (job_->request.kind != JobKind::Remove)
         return;
-    const int index = job_->spec.index;
+    const int index = job_->request.index;
     if (index >= *count) {
         EndJob(JobEnd::Refused, Texts::NoSuchFile(index + 1));
         return;
@@ -166,16 +167,16 @@ void LinkSession::OnProbeCount(ReplyPayload payload) {
 }
 
 void LinkSession::OnProbeInfo(ReplyPayload payload) {
-    const int number = job_->spec.index + 1;
+    const int number = job_->request.index + 1;
     const std::optional<FileInfo> now = ParseFileInfoReply(payload);
-    const FileInfo& chosen = *job_->spec.expected;
-    if (!now || now->Index != job_->spec.index || now->Name != chosen.Name ||
+    const FileInfo& chosen = *job_->request.expected;
+    if (!now || now->Index != job_->request.index || now->Name != chosen.Name ||
         now->TypeCode != chosen.TypeCode || now->Size != chosen.Size) {
         EndJob(JobEnd::Refused, Texts::FileChanged(number, now ? now->Name : QString()));
         return;
     }
     const CommandQueue::PushRun run(queue_);
-    const auto byte = static_cast<std::uint8_t>(job_->spec.index);
+    const auto byte = static_cast<std::uint8_t>(job_->request.index);
     Push(MsgType::RemoveFile, &byte, 2);
     // The refresh's count confirms that exactly one file went.
     RequestStatus(*job_->countBefore - 1);
@@ -188,7 +189,7 @@ void LinkSession::OnProbeFree(ReplyPayload payload) {
         return;
     }
     FreeSpace = *free;
-    const std::vector<UploadFile>& files = job_->spec.files;
+    const std::vector<UploadFile>& files = job_->request.files;
     const int count = *job_->countBefore;
     // The file count travels in one byte: a panel asked to store a 256th file acknowledges it and then
     // writes its data over its last file.
@@ -231,7 +232,7 @@ void LinkSession::OnConfirmAdd(ReplyPayload payload) {
         ++job_->addsConfirmed;
         return;
     }
-    const QString& path = job_->spec.files[static_cast<std::size_t>(job_->addsConfirmed)].path;
+    const QString& path = job_->request.files[static_cast<std::size_t>(job_->addsConfirmed)].path;
     if (count && *count == before)
         FailAndRefresh(JobEnd::NotCarriedOut, Texts::FileNotTaken(path));
     else

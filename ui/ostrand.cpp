@@ -473,18 +473,18 @@ TComCFGForm& TForm1::SettingsDialog() {
 }
 
 void TForm1::OpenLink() {
-    SubmitJob(JobSpec::Connect());
+    SubmitJob(JobRequest::Connect());
 }
 
 QString TForm1::PortText() {
     return SettingsDialog().ComboBox1->currentText();
 }
 
-void TForm1::SubmitJob(JobSpec spec) {
-    AskAutomaticBackup(spec, AutomaticBackupsEnabled());
+void TForm1::SubmitJob(JobRequest request) {
+    AskAutomaticBackup(request, AutomaticBackupsEnabled());
     // The name is read here, for each job: the dialog's text is the one run-time copy of it.
-    Post([name = PortText(), spec = std::move(spec)](LinkSession& s) mutable {
-        s.Submit(std::move(spec), name);
+    Post([name = PortText(), request = std::move(request)](LinkSession& s) mutable {
+        s.Submit(std::move(request), name);
     });
 }
 
@@ -584,7 +584,7 @@ void TForm1::PointPlansBack() {
         changed = true;
     }
     if (changed)
-        SubmitJob(JobSpec::SaveConstants(values));
+        SubmitJob(JobRequest::SaveConstants(values));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

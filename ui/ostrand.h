@@ -110,7 +110,7 @@ public:
     // Runs f on the engine's session after everything asked of it before.
     void Post(std::function<void(LinkSession&)> f);
     // Asks the engine for a job on the port named in the settings dialog; it waits behind a running one.
-    void SubmitJob(JobSpec spec);
+    void SubmitJob(JobRequest request);
     // Waits until the engine has done everything asked of it so far and shows what it reported.
     void CatchUp();
 
@@ -176,7 +176,7 @@ public:
     void ShowLineQuality(const JobResult& result);
     // The port named in the settings dialog; SubmitJob, waiting for the job's id.
     QString PortName();
-    std::uint64_t SubmitJobNow(JobSpec spec);
+    std::uint64_t SubmitJobNow(JobRequest request);
 
     // A Yes/No box (question or warning); true only for Yes. A destructive question defaults to No.
     bool AskYesNo(QMessageBox::Icon icon, const QString& text,

@@ -74,7 +74,7 @@ void PanelCopies::Restore() {
 void PanelCopies::Read(Action action) {
     action_ = action;
     port_ = form_.PortName();
-    readingId_ = form_.SubmitJobNow(JobSpec::Refresh());
+    readingId_ = form_.SubmitJobNow(JobRequest::Refresh());
 }
 
 void PanelCopies::Refuse(const QString& text) {
@@ -120,7 +120,7 @@ void PanelCopies::OnJobEnded(const JobResult& result) {
             return;
         }
         form_.AddLog(Texts::RestoreStarted(path_));
-        form_.SubmitJob(JobSpec::SaveConstants(*values));
+        form_.SubmitJob(JobRequest::SaveConstants(*values));
         return;
     }
     }

@@ -60,7 +60,7 @@ FileInfo InfoOf(const PanelDevice& d, int index) {
 // One request of a scenario, asked `at` after the faults are armed: a job on a port, or the port probe.
 struct Ask {
     Micros at = 0;
-    std::optional<JobSpec> job; // nullopt: the settings dialog's probe of the ports
+    std::optional<JobRequest> job; // nullopt: the settings dialog's probe of the ports
     QString port = Port;
 };
 
@@ -82,9 +82,9 @@ struct Scenario {
     Quirks quirks;
 };
 
-JobSpec BackedUp(JobSpec spec) {
-    spec.backupFirst = true;
-    return spec;
+JobRequest BackedUp(JobRequest request) {
+    request.backupFirst = true;
+    return request;
 }
 
 ConstantsValues SavedConstants() {
@@ -100,81 +100,82 @@ const std::vector<Scenario>& Scenarios() {
         {"constants save",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::SaveConstants(SavedConstants())}};
+             return std::vector<Ask>{{0, JobRequest::SaveConstants(SavedConstants())}};
          },
          {JobEnd::Done}},
         {"firmware 100 B",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::Flash(Pattern(100, 1))}};
+             return std::vector<Ask>{{0, JobRequest::Flash(Pattern(100, 1))}};
          },
          {JobEnd::Done}},
         {"verify only",
          {},
          [](const PanelDevice& d) {
-             return std::vector<Ask>{{0, JobSpec::VerifyImage(d.program().left(100))}};
+             return std::vector<Ask>{{0, JobRequest::VerifyImage(d.program().left(100))}};
          },
          {JobEnd::Done}},
         {"upload 70 B",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::Upload({Upload(QStringLiteral("C:\\PLAN.YP1"), 70, 2)})}};
+             return std::vector<Ask>{
+                 {0, JobRequest::Upload({Upload(QStringLiteral("C:\\PLAN.YP1"), 70, 2)})}};
          },
          {JobEnd::Done}},
         {"removal",
          {},
          [](const PanelDevice& d) {
-             return std::vector<Ask>{{0, JobSpec::Remove(1, InfoOf(d, 1))}};
+             return std::vector<Ask>{{0, JobRequest::Remove(1, InfoOf(d, 1))}};
          },
          {JobEnd::Done}},
         {"erase",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::Erase()}};
+             return std::vector<Ask>{{0, JobRequest::Erase()}};
          },
          {JobEnd::Done}},
         // The panel is read and kept before it is changed; the plans are pointed back at their files.
         {"firmware after a backup",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, BackedUp(JobSpec::Flash(Pattern(100, 15)))}};
+             return std::vector<Ask>{{0, BackedUp(JobRequest::Flash(Pattern(100, 15)))}};
          },
          {JobEnd::Done}},
         {"a backup that cannot be kept",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, BackedUp(JobSpec::Erase())}};
+             return std::vector<Ask>{{0, BackedUp(JobRequest::Erase())}};
          },
          {JobEnd::Refused},
          [](VirtualLine& line, PanelDevice&) { line.backupError = QStringLiteral("диск заполнен"); }},
         {"removal that keeps the plans",
          {},
          [](const PanelDevice& d) {
-             JobSpec spec = JobSpec::Remove(0, InfoOf(d, 0));
-             spec.keepPlans = true;
-             return std::vector<Ask>{{0, spec}};
+             JobRequest request = JobRequest::Remove(0, InfoOf(d, 0));
+             request.keepPlans = true;
+             return std::vector<Ask>{{0, request}};
          },
          {JobEnd::Done}},
         {"refresh",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::Refresh()}};
+             return std::vector<Ask>{{0, JobRequest::Refresh()}};
          },
          {JobEnd::Done}},
         // Jobs asked while others run wait their turn; none drops another's commands.
         {"refresh and save asked during a firmware job",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::Flash(Pattern(200, 3))},
-                                     {3'000, JobSpec::Refresh()},
-                                     {6'000, JobSpec::SaveConstants(SavedConstants())}};
+             return std::vector<Ask>{{0, JobRequest::Flash(Pattern(200, 3))},
+                                     {3'000, JobRequest::Refresh()},
+                                     {6'000, JobRequest::SaveConstants(SavedConstants())}};
          },
          {JobEnd::Done, JobEnd::Done, JobEnd::Done}},
         {"save asked during a refresh",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::Refresh()},
-                                     {1'500, JobSpec::SaveConstants(SavedConstants())}};
+             return std::vector<Ask>{{0, JobRequest::Refresh()},
+                                     {1'500, JobRequest::SaveConstants(SavedConstants())}};
          },
          {JobEnd::Done, JobEnd::Done}},
         // Each upload fits the free space last shown, not all three: the third is refused, untouched.
@@ -183,23 +184,24 @@ const std::vector<Scenario>& Scenarios() {
          [](const PanelDevice& d) {
              const int each = (d.freeSpace() - 2 * (UploadSpaceReserve + 19)) / 2 - 1;
              return std::vector<Ask>{
-                 {0, JobSpec::Upload({Upload(QStringLiteral("C:\\A1.YP1"), each, 4)})},
-                 {500, JobSpec::Upload({Upload(QStringLiteral("C:\\A2.YP1"), each, 5)})},
-                 {1'000, JobSpec::Upload({Upload(QStringLiteral("C:\\A3.YP1"), each, 6)})}};
+                 {0, JobRequest::Upload({Upload(QStringLiteral("C:\\A1.YP1"), each, 4)})},
+                 {500, JobRequest::Upload({Upload(QStringLiteral("C:\\A2.YP1"), each, 5)})},
+                 {1'000, JobRequest::Upload({Upload(QStringLiteral("C:\\A3.YP1"), each, 6)})}};
          },
          {JobEnd::Done, JobEnd::Done, JobEnd::Refused}},
         {"two files in one upload, beyond the free space together",
          [] { return PanelDevice::Demo(1200); },
          [](const PanelDevice& d) {
              const int each = d.freeSpace() / 2;
-             return std::vector<Ask>{{0, JobSpec::Upload({Upload(QStringLiteral("C:\\B1.YP1"), each, 7),
-                                                          Upload(QStringLiteral("C:\\B2.YP1"), each, 8)})}};
+             return std::vector<Ask>{
+                 {0, JobRequest::Upload({Upload(QStringLiteral("C:\\B1.YP1"), each, 7),
+                                         Upload(QStringLiteral("C:\\B2.YP1"), each, 8)})}};
          },
          {JobEnd::Refused}},
         {"upload into a store of 255 files",
          [] { return PanelDevice::WithYearPlans(255, PanelDevice::MaxCapacity); },
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::Upload({Upload(QStringLiteral("C:\\C.YP1"), 10, 9)})}};
+             return std::vector<Ask>{{0, JobRequest::Upload({Upload(QStringLiteral("C:\\C.YP1"), 10, 9)})}};
          },
          {JobEnd::Refused}},
         // A panel that says it has room, acknowledges the AddFile and stores nothing: no data may follow,
@@ -208,7 +210,7 @@ const std::vector<Scenario>& Scenarios() {
          [] { return PanelDevice::Demo(1200); },
          [](const PanelDevice& d) {
              return std::vector<Ask>{
-                 {0, JobSpec::Upload({Upload(QStringLiteral("C:\\D.YP1"), d.freeSpace() + 100, 10)})}};
+                 {0, JobRequest::Upload({Upload(QStringLiteral("C:\\D.YP1"), d.freeSpace() + 100, 10)})}};
          },
          {JobEnd::NotCarriedOut},
          [](VirtualLine&, PanelDevice& d) { d.setFreeSpaceOverstated(400); }},
@@ -216,35 +218,35 @@ const std::vector<Scenario>& Scenarios() {
         {"two removals from one table",
          {},
          [](const PanelDevice& d) {
-             return std::vector<Ask>{{0, JobSpec::Remove(1, InfoOf(d, 1))},
-                                     {500, JobSpec::Remove(2, InfoOf(d, 2))}};
+             return std::vector<Ask>{{0, JobRequest::Remove(1, InfoOf(d, 1))},
+                                     {500, JobRequest::Remove(2, InfoOf(d, 2))}};
          },
          {JobEnd::Done, JobEnd::Refused}},
         {"removal the panel acknowledges and ignores",
          {},
          [](const PanelDevice& d) {
-             return std::vector<Ask>{{0, JobSpec::Remove(0, InfoOf(d, 0))}};
+             return std::vector<Ask>{{0, JobRequest::Remove(0, InfoOf(d, 0))}};
          },
          {JobEnd::StoreMismatch},
          [](VirtualLine&, PanelDevice& d) { d.setRemovalsIgnored(true); }},
         {"firmware whose verification fails",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::Flash(Pattern(200, 11))}};
+             return std::vector<Ask>{{0, JobRequest::Flash(Pattern(200, 11))}};
          },
          {JobEnd::VerifyFailed},
          [](VirtualLine& line, PanelDevice&) { line.ModemOn(Port).setVerifyFailOffset(96); }},
         {"firmware image too large",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::Flash({}, true)}, {0, JobSpec::Refresh()}};
+             return std::vector<Ask>{{0, JobRequest::Flash({}, true)}, {0, JobRequest::Refresh()}};
          },
          {JobEnd::Refused, JobEnd::Done}},
         {"a port that cannot be opened",
          {},
          [](const PanelDevice&) {
-             return std::vector<Ask>{{0, JobSpec::Erase(), QStringLiteral("missing")},
-                                     {0, JobSpec::Refresh()}};
+             return std::vector<Ask>{{0, JobRequest::Erase(), QStringLiteral("missing")},
+                                     {0, JobRequest::Refresh()}};
          },
          {JobEnd::PortUnavailable, JobEnd::Done}},
         // A job for another panel waits for the running one; the port changes between them, and nothing of
@@ -253,9 +255,9 @@ const std::vector<Scenario>& Scenarios() {
          {},
          [](const PanelDevice&) {
              return std::vector<Ask>{
-                 {0, JobSpec::Flash(Pattern(150, 16))},
-                 {1'000, JobSpec::Upload({Upload(QStringLiteral("C:\\G.YP1"), 60, 17)}), OtherPort},
-                 {2'000, JobSpec::Refresh()}};
+                 {0, JobRequest::Flash(Pattern(150, 16))},
+                 {1'000, JobRequest::Upload({Upload(QStringLiteral("C:\\G.YP1"), 60, 17)}), OtherPort},
+                 {2'000, JobRequest::Refresh()}};
          },
          {JobEnd::Done, JobEnd::Done, JobEnd::Done}},
         // The settings probe takes the port from a running firmware job, and the next jobs go to another
@@ -264,10 +266,10 @@ const std::vector<Scenario>& Scenarios() {
          {},
          [](const PanelDevice&) {
              return std::vector<Ask>{
-                 {0, JobSpec::Flash(Pattern(300, 12))},
-                 {1'000, JobSpec::Upload({Upload(QStringLiteral("C:\\E.YP1"), 40, 13)})},
+                 {0, JobRequest::Flash(Pattern(300, 12))},
+                 {1'000, JobRequest::Upload({Upload(QStringLiteral("C:\\E.YP1"), 40, 13)})},
                  {8'000, std::nullopt},
-                 {8'000, JobSpec::Upload({Upload(QStringLiteral("C:\\F.YP1"), 50, 14)}), OtherPort}};
+                 {8'000, JobRequest::Upload({Upload(QStringLiteral("C:\\F.YP1"), 50, 14)}), OtherPort}};
          },
          {JobEnd::Interrupted, JobEnd::Cancelled, JobEnd::Done}},
     };
@@ -276,7 +278,7 @@ const std::vector<Scenario>& Scenarios() {
 
 // One job as it ran: the memory of its panel when it started and when it ended, and its log.
 struct JobRun {
-    JobSpec spec;
+    JobRequest request;
     QString port;
     std::optional<JobResult> result;
     int ends = 0;
@@ -315,7 +317,7 @@ Outcome Run(const Scenario& scenario, const FaultPlan& plan, int modem) {
 
     Outcome o;
     // Start-up: the link comes up and the panel is read, fault-free.
-    line.session().Submit(JobSpec::Connect(), Port);
+    line.session().Submit(JobRequest::Connect(), Port);
     if (!line.RunToJobEnd(1) || line.ends().front().end != JobEnd::Done)
         return o;
     const std::vector<Ask> asks = scenario.asks(device);
@@ -374,7 +376,7 @@ QByteArray PlanFile(const Memory& m, int plan) {
 
 // A job asked to keep the plans leaves each one naming the file it named before, where that file is left.
 QString CheckPlansKept(const JobRun& j) {
-    if (!j.spec.keepPlans)
+    if (!j.request.keepPlans)
         return {};
     for (int plan : {1, 2}) {
         const QByteArray was = PlanFile(j.before, plan);
@@ -393,7 +395,7 @@ QString CheckDone(const JobRun& j, const Outcome&) {
     const Memory& a = j.after;
     if (const QString plans = CheckPlansKept(j); !plans.isEmpty())
         return plans;
-    switch (j.spec.kind) {
+    switch (j.request.kind) {
     case JobKind::Connect:
     case JobKind::Refresh:
     case JobKind::VerifyImage:
@@ -401,12 +403,12 @@ QString CheckDone(const JobRun& j, const Outcome&) {
     case JobKind::Flash:
         if (a.files != b.files || a.constants != b.constants)
             return QStringLiteral("firmware changed the store or the constants");
-        return a.program.left(j.spec.image.size()) == j.spec.image
+        return a.program.left(j.request.image.size()) == j.request.image
                    ? QString()
                    : QStringLiteral("the image is not in memory");
     case JobKind::Upload: {
         QList<QByteArray> expected = b.files;
-        for (const UploadFile& f : j.spec.files) {
+        for (const UploadFile& f : j.request.files) {
             const FileUpload u = BuildFileUpload(f.path, f.contents, MaxStoreSize + UploadSpaceReserve);
             QByteArray data = f.contents;
             if (const UploadKind kind = UploadKindForPath(f.path); kind.RingExtract)
@@ -418,8 +420,8 @@ QString CheckDone(const JobRun& j, const Outcome&) {
     }
     case JobKind::Remove: {
         QList<QByteArray> expected = b.files;
-        expected.removeAt(j.spec.index);
-        if (!j.spec.keepPlans && a.constants != b.constants)
+        expected.removeAt(j.request.index);
+        if (!j.request.keepPlans && a.constants != b.constants)
             return QStringLiteral("a removal changed the constants");
         return a.files == expected ? QString() : QStringLiteral("not exactly the chosen file was removed");
     }
@@ -427,7 +429,7 @@ QString CheckDone(const JobRun& j, const Outcome&) {
         return a.files.isEmpty() ? QString() : QStringLiteral("files are left after an erase");
     case JobKind::SaveConstants: {
         ConstantsPayload expected{};
-        StoreConstants(expected, j.spec.constants);
+        StoreConstants(expected, j.request.constants);
         const auto values = ParseConstantsReply(expected);
         ConstantsPayload held{};
         std::copy(a.constants.begin(), a.constants.end(), held.begin() + 3);
@@ -448,7 +450,7 @@ QString CheckDone(const JobRun& j, const Outcome&) {
 QString CheckHarmless(const JobRun& j) {
     const Memory& b = j.before;
     const Memory& a = j.after;
-    switch (j.spec.kind) {
+    switch (j.request.kind) {
     case JobKind::Connect:
     case JobKind::Refresh:
     case JobKind::VerifyImage:
@@ -461,12 +463,12 @@ QString CheckHarmless(const JobRun& j) {
         // Files of its own may stand half written behind the old ones; the old ones stay as they were.
         if (a.files.size() < b.files.size() || a.files.mid(0, b.files.size()) != b.files)
             return QStringLiteral("an upload changed a file that was there before");
-        if (a.files.size() > b.files.size() + qsizetype(j.spec.files.size()))
+        if (a.files.size() > b.files.size() + qsizetype(j.request.files.size()))
             return QStringLiteral("an upload stored a file twice");
         return {};
     case JobKind::Remove: {
         QList<QByteArray> gone = b.files;
-        gone.removeAt(j.spec.index);
+        gone.removeAt(j.request.index);
         return a.files == b.files || a.files == gone ? QString()
                                                      : QStringLiteral("a removal took another file");
     }
@@ -667,11 +669,11 @@ private slots:
         PanelDevice device = PanelDevice::Demo(); // plan 1: the second file, plan 2: the first
         const QString first = InfoOf(device, 0).Name, second = InfoOf(device, 1).Name;
         VirtualLine line(device);
-        line.session().Submit(JobSpec::Connect(), Port);
+        line.session().Submit(JobRequest::Connect(), Port);
         QVERIFY(line.RunToJobEnd(1));
-        JobSpec spec = JobSpec::Remove(0, InfoOf(device, 0));
-        spec.keepPlans = keep;
-        line.session().Submit(spec, Port);
+        JobRequest request = JobRequest::Remove(0, InfoOf(device, 0));
+        request.keepPlans = keep;
+        line.session().Submit(request, Port);
         QVERIFY(line.RunToJobEnd(2));
         const JobResult& r = line.ends().back();
         QCOMPARE(r.end, JobEnd::Done);
@@ -692,10 +694,10 @@ private slots:
         PanelDevice device = PanelDevice::Demo();
         const Memory before = Snapshot(device);
         VirtualLine line(device);
-        line.session().Submit(JobSpec::Connect(), Port);
+        line.session().Submit(JobRequest::Connect(), Port);
         QVERIFY(line.RunToJobEnd(1));
         line.backupError = QStringLiteral("нет места");
-        line.session().Submit(BackedUp(JobSpec::Erase()), Port);
+        line.session().Submit(BackedUp(JobRequest::Erase()), Port);
         QVERIFY(line.RunToJobEnd(2));
         QCOMPARE(line.ends().back().end, JobEnd::Refused);
         QCOMPARE(line.ends().back().line, Texts::BackupFailed(QStringLiteral("нет места")));
@@ -703,7 +705,7 @@ private slots:
         QVERIFY(!line.portOpen());
 
         line.backupError.clear();
-        line.session().Submit(BackedUp(JobSpec::Erase()), Port);
+        line.session().Submit(BackedUp(JobRequest::Erase()), Port);
         QVERIFY(line.RunToJobEnd(3));
         QCOMPARE(line.ends().back().end, JobEnd::Done);
         QCOMPARE(line.backups.size(), 1);

@@ -63,7 +63,7 @@ struct Engine {
     }
     // A refresh on the port: its GetFileCount is queued at once.
     void Refresh(const QString& name) {
-        Call([name](LinkEngine& e) { e.session().Submit(JobSpec::Refresh(), name); });
+        Call([name](LinkEngine& e) { e.session().Submit(JobRequest::Refresh(), name); });
     }
     bool Connected() {
         return Call([](LinkEngine& e) { return e.port() && e.port()->Connected(); });

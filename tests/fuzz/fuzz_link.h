@@ -13,7 +13,7 @@ class FuzzLink final : private SessionHost, private SessionEvents {
 public:
     LinkSession session{*this, *this};
 
-    FuzzLink() { session.Submit(JobSpec::Connect(), QStringLiteral("fuzz")); }
+    FuzzLink() { session.Submit(JobRequest::Connect(), QStringLiteral("fuzz")); }
 
     // Each call is one chunk of the line; the clock moves on a little with each, so the unanswered-head
     // rule is reached too.
@@ -31,18 +31,18 @@ public:
         ConstantsValues values;
         values.Identifier = QString::fromLatin1(bytes.left(20));
         values.Plan1 = size > 1 ? data[1] : -1;
-        const JobSpec specs[] = {
-            JobSpec::Refresh(),
-            JobSpec::Flash(bytes),
-            JobSpec::VerifyImage(bytes),
-            JobSpec::Upload(
+        const JobRequest requests[] = {
+            JobRequest::Refresh(),
+            JobRequest::Flash(bytes),
+            JobRequest::VerifyImage(bytes),
+            JobRequest::Upload(
                 {{QStringLiteral("C:\\F.YP1"), bytes, false}, {QStringLiteral("C:\\G.K0"), bytes, false}}),
-            JobSpec::Remove(file.Index, file),
-            JobSpec::Erase(),
-            JobSpec::SaveConstants(values),
-            JobSpec::Connect(),
+            JobRequest::Remove(file.Index, file),
+            JobRequest::Erase(),
+            JobRequest::SaveConstants(values),
+            JobRequest::Connect(),
         };
-        session.Submit(specs[which % std::size(specs)], QStringLiteral("fuzz"));
+        session.Submit(requests[which % std::size(requests)], QStringLiteral("fuzz"));
     }
 
 private:

@@ -44,7 +44,7 @@ Session RunSession(const QString& port, const QString& tracePath) {
         engine.Call(
             [t = trace.release()](LinkEngine& e) { e.SetTrafficTap(std::unique_ptr<TrafficTap>(t)); });
     }
-    engine.Call([&](LinkEngine& e) { e.session().Submit(JobSpec::Connect(), port); });
+    engine.Call([&](LinkEngine& e) { e.session().Submit(JobRequest::Connect(), port); });
     if (!RunUntil([&] { return !s.ends.isEmpty(); }, JobTimeoutMs))
         return s;
     ConstantsValues values;
@@ -53,7 +53,7 @@ Session RunSession(const QString& port, const QString& tracePath) {
     values.TimeZoneOffset = 180;
     values.Plan1 = 1;
     values.Plan2 = 255;
-    engine.Call([&](LinkEngine& e) { e.session().Submit(JobSpec::SaveConstants(values), port); });
+    engine.Call([&](LinkEngine& e) { e.session().Submit(JobRequest::SaveConstants(values), port); });
     RunUntil([&] { return s.ends.size() >= 2; }, JobTimeoutMs);
     return s;
 }

@@ -41,10 +41,11 @@ QString TForm1::PortName() {
     return PortText();
 }
 
-std::uint64_t TForm1::SubmitJobNow(JobSpec spec) {
-    AskAutomaticBackup(spec, AutomaticBackupsEnabled());
-    return engine.Call(
-        [name = PortName(), &spec](LinkEngine& e) { return e.session().Submit(std::move(spec), name); });
+std::uint64_t TForm1::SubmitJobNow(JobRequest request) {
+    AskAutomaticBackup(request, AutomaticBackupsEnabled());
+    return engine.Call([name = PortName(), &request](LinkEngine& e) {
+        return e.session().Submit(std::move(request), name);
+    });
 }
 
 void TForm1::N10Click() {

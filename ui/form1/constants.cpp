@@ -44,7 +44,7 @@ void TForm1::SaveConstants() {
         AddLog(Texts::ConstantsNotSaved(problem));
         return;
     }
-    SubmitJob(JobSpec::SaveConstants(values));
+    SubmitJob(JobRequest::SaveConstants(values));
 }
 
 void TForm1::ForgetPanel() {

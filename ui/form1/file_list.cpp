@@ -8,7 +8,7 @@
 #include <QTableWidget>
 
 void TForm1::ToolButton1Click() {
-    SubmitJob(JobSpec::Refresh());
+    SubmitJob(JobRequest::Refresh());
 }
 
 void TForm1::OnFileCountReply(int count) {

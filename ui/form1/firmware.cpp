@@ -20,5 +20,5 @@ void TForm1::QueueFirmware(const QString& FileName) {
     // An unreadable file raises the error box, and nothing is asked of the engine; an image of 64 KiB or
     // more is refused unread, and the engine ends that job with the refusal.
     const ChosenFile file = ReadChosenFile(FileName, MaxFirmwareSize);
-    SubmitJob(JobSpec::Flash(file.contents, file.tooLarge));
+    SubmitJob(JobRequest::Flash(file.contents, file.tooLarge));
 }

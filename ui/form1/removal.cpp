@@ -8,7 +8,7 @@
 void TForm1::ToolButton8Click() {
     if (!AskYesNo(QMessageBox::Warning, Texts::EraseWarning(), QMessageBox::No))
         return;
-    SubmitJob(JobSpec::Erase());
+    SubmitJob(JobRequest::Erase());
 }
 
 void TForm1::StringGrid1DblClick() {
@@ -18,5 +18,5 @@ void TForm1::StringGrid1DblClick() {
         return;
     // The row's file as the table shows it: the engine removes it only if the panel still holds it there.
     const int index = r - 1;
-    SubmitJob(JobSpec::Remove(static_cast<std::uint8_t>(index), shownFiles_.value(index)));
+    SubmitJob(JobRequest::Remove(static_cast<std::uint8_t>(index), shownFiles_.value(index)));
 }

@@ -21,5 +21,5 @@ void TForm1::QueueFileUpload(const QString& FileName) {
     // against the free space the modem reported last. An unreadable file raises the error box, and
     // nothing is queued or logged.
     const ChosenFile file = ReadChosenFile(FileName, MaxStoreSize);
-    SubmitJob(JobSpec::Upload({{FileName, file.contents, file.tooLarge}}));
+    SubmitJob(JobRequest::Upload({{FileName, file.contents, file.tooLarge}}));
 }
