@@ -1,6 +1,7 @@
 // Parsing of the global options (anywhere on the line, up to "--"), the command and its operand count.
 #include "cli/cli_arguments.h"
 
+#include "port/port_names.h"
 #include "texts/user_texts.h"
 
 #include <algorithm>
@@ -55,6 +56,10 @@ CliArguments ParseCliArguments(const QStringList& args) {
                 throw UsageError(Texts::CliPortNameEmpty());
             if (a.ports.contains(name))
                 throw UsageError(Texts::CliPortTwice(name));
+            // Two names of one device would run two jobs on one panel at once.
+            for (const QString& earlier : std::as_const(a.ports))
+                if (SamePortDevice(earlier, name))
+                    throw UsageError(Texts::CliPortsOneDevice(earlier, name));
             a.ports << name;
         } else if (arg == QLatin1String("--json")) {
             a.json = true;

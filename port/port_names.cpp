@@ -14,6 +14,7 @@
 
 #ifdef Q_OS_UNIX
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -64,11 +65,43 @@ QString DeviceForPortName(const QString& name) {
 #else
     static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]{0,3})$"));
     const QRegularExpressionMatch m = com.match(name);
-    if (!m.hasMatch())
+    if (m.hasMatch()) {
+        if (!comDeviceFolder.isEmpty())
+            return QDir(comDeviceFolder).filePath(name);
+        return QStringLiteral("/dev/ttyS%1").arg(m.captured(1).toInt() - 1);
+    }
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return name;
-    if (!comDeviceFolder.isEmpty())
-        return QDir(comDeviceFolder).filePath(name);
-    return QStringLiteral("/dev/ttyS%1").arg(m.captured(1).toInt() - 1);
+    // A bare name is what the kernel and the adapter's label call the device; taken relative to the
+    // current folder it names nothing there. A link made beside the user (a simulated modem's --link ttyA)
+    // still works while /dev/ has no device of its name.
+    const QString device = QStringLiteral("/dev/") + name;
+    return QFileInfo::exists(device) || !QFileInfo::exists(name) ? device : name;
+#endif
+}
+
+bool SamePortDevice(const QString& a, const QString& b) {
+#ifdef Q_OS_WIN
+    const auto plain = [](QString name) {
+        if (name.startsWith(QLatin1String("\\\\.\\")))
+            name = name.mid(4);
+        return name.toUpper();
+    };
+    return plain(a) == plain(b);
+#else
+    const QString da = ResolveDeviceLinks(DeviceForPortName(a));
+    const QString db = ResolveDeviceLinks(DeviceForPortName(b));
+    if (da == db)
+        return true;
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(da).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(db).constData(), &sb) != 0)
+        return false;
+    // Two nodes of one device (a node made again elsewhere) open the same line.
+    if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode))
+        return sa.st_rdev == sb.st_rdev;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 #endif
 }
 
@@ -103,7 +136,7 @@ QString ResolveDeviceLinks(const QString& path) {
 #ifdef Q_OS_UNIX
     // readlink alone, not realpath: it is all a device link needs, and realpath corrupts the heap under
     // the udev mock the tests list adapters with.
-    QString current = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    QString current = path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     char target[PATH_MAX];
     for (int hops = 0; hops < 40 && !current.isEmpty(); ++hops) { // 40: the kernel's own limit on a chain
         const ssize_t n = ::readlink(QFile::encodeName(current).constData(), target, sizeof target);

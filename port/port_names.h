@@ -8,9 +8,17 @@
 // empty restores the system's devices. Process-wide and unguarded: set it before any worker thread starts.
 void SetComDeviceFolder(const QString& folder);
 
-// "COMn" (n >= 1) is <folder>/COMn when a folder is set and /dev/ttyS(n-1) otherwise; any other name, and
-// every name on Windows, is used unchanged.
+// "COMn" (n >= 1) is <folder>/COMn when a folder is set and /dev/ttyS(n-1) otherwise. A bare name without a
+// slash ("ttyUSB0", as the kernel and the adapter's label give it) is the device of that name under /dev/,
+// unless /dev/ has none and the current folder has the name. Any other name, and every name on Windows, is
+// used unchanged.
 QString DeviceForPortName(const QString& name);
+
+// Whether two port names open one device: a by-id link and the kernel name, any symlink and its target,
+// "COM3" and what it stands for. On Unix the names' devices are compared by device number (any other file
+// by its inode), names of nothing by the path their links lead to; on Windows "COM3" and "\\.\com3" are
+// one port.
+bool SamePortDevice(const QString& a, const QString& b);
 
 // Serial device names or paths ordered by kind (ttyUSB, then ttyACM, then any other kind by name) and then
 // by number, so ttyUSB2 comes before ttyUSB10.

@@ -32,6 +32,11 @@ std::vector<HostFrame> ModemProtocol::Receive(std::span<const std::uint8_t> byte
     return std::move(received_);
 }
 
+void ModemProtocol::ConnectPanel(PanelDevice& device) {
+    device_ = &device;
+    scanner_.Discard();
+}
+
 void ModemProtocol::DispatchFrame(const std::uint8_t* frame) {
     const int length = frame[0];
     HostFrame f;
@@ -56,54 +61,54 @@ QByteArray ModemProtocol::Execute(std::uint8_t type, std::span<const std::uint8_
     QByteArray r;
     switch (static_cast<MsgType>(type)) {
     case MsgType::GetFileCount:
-        r.append(char(device_.fileCount()));
+        r.append(char(device_->fileCount()));
         break;
     case MsgType::GetFileInfo: {
         const int index = p.empty() ? -1 : p[0];
         r.append(char(std::max(index, 0))).append('\0');
-        if (index < 0 || index >= device_.fileCount()) {
+        if (index < 0 || index >= device_->fileCount()) {
             r.append(5, '\0');
             break;
         }
         // The name is cut so the reply stays within one frame.
-        const QByteArray name = device_.fileName(index).left(254 - 7);
-        AppendU16(r, device_.fileType(index));
-        AppendU16(r, int(device_.fileBytes(index).size()));
+        const QByteArray name = device_->fileName(index).left(254 - 7);
+        AppendU16(r, device_->fileType(index));
+        AppendU16(r, int(device_->fileBytes(index).size()));
         r.append(char(name.size())).append(name);
         break;
     }
     case MsgType::GetFreeSpace:
-        AppendU16(r, device_.reportedFreeSpace());
+        AppendU16(r, device_->reportedFreeSpace());
         break;
     case MsgType::EraseFiles:
-        device_.EraseFiles();
+        device_->EraseFiles();
         break;
     case MsgType::RemoveFile:
         if (!p.empty())
-            device_.RemoveFile(p[0]);
+            device_->RemoveFile(p[0]);
         break;
     case MsgType::AddFile:
-        device_.AddFile(p);
+        device_->AddFile(p);
         break;
     case MsgType::WriteFileData:
         if (const auto block = ReadBlockPayload(p))
-            device_.WriteFileData(block->offset, block->data);
+            device_->WriteFileData(block->offset, block->data);
         break;
     case MsgType::WriteProgram:
     case MsgType::VerifyProgram: {
         const auto block = ReadBlockPayload(p);
         bool ok = block.has_value();
         if (ok && type == TypeCode(MsgType::WriteProgram))
-            device_.WriteProgram(block->offset, block->data);
+            device_->WriteProgram(block->offset, block->data);
         else if (ok)
-            ok = device_.ProgramHolds(block->offset, block->data) && int(block->offset) != verifyFailOffset_;
+            ok = device_->ProgramHolds(block->offset, block->data) && int(block->offset) != verifyFailOffset_;
         AppendU16(r, RequestOffset(p));
         r.append(char(type == TypeCode(MsgType::WriteProgram) || ok ? 0 : 1));
         break;
     }
     case MsgType::ReadConstants:
         r.append(2, '\0').append(char(PanelDevice::ConstantsSize));
-        r.append(reinterpret_cast<const char*>(device_.constants().data()), PanelDevice::ConstantsSize);
+        r.append(reinterpret_cast<const char*>(device_->constants().data()), PanelDevice::ConstantsSize);
         break;
     case MsgType::WriteConstants:
     case MsgType::VerifyConstants: {
@@ -114,9 +119,9 @@ QByteArray ModemProtocol::Execute(std::uint8_t type, std::span<const std::uint8_
         if (ok)
             std::copy(block->data.begin(), block->data.end(), c.begin());
         if (ok && type == TypeCode(MsgType::WriteConstants))
-            device_.setConstants(c);
+            device_->setConstants(c);
         else if (ok)
-            ok = c == device_.constants() && !verifyConstantsFail_;
+            ok = c == device_->constants() && !verifyConstantsFail_;
         AppendU16(r, RequestOffset(p));
         r.append(char(type == TypeCode(MsgType::WriteConstants) || ok ? 0 : 1));
         break;

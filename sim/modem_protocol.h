@@ -20,7 +20,7 @@ struct HostFrame {
 
 class ModemProtocol : private FrameSink {
 public:
-    explicit ModemProtocol(PanelDevice& device) : device_(device), scanner_(*this) {}
+    explicit ModemProtocol(PanelDevice& device) : device_(&device), scanner_(*this) {}
     ModemProtocol(const ModemProtocol&) = delete;
     ModemProtocol& operator=(const ModemProtocol&) = delete;
 
@@ -37,13 +37,17 @@ public:
     // frame that is no command.
     QByteArray CarryOut(const HostFrame& f);
 
+    // The cable now leads to `device`: what the previous panel's receiver held of a frame is gone, and
+    // every command from here on is carried out on the new panel.
+    void ConnectPanel(PanelDevice& device);
+
     static QByteArray PollFrame();
 
 private:
     void DispatchFrame(const std::uint8_t* frame) override;
     QByteArray Execute(std::uint8_t type, std::span<const std::uint8_t> payload);
 
-    PanelDevice& device_;
+    PanelDevice* device_;
     RxScanner scanner_;
     std::optional<int> verifyFailOffset_;
     bool verifyConstantsFail_ = false;

@@ -21,9 +21,14 @@
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t cableMoveRequests = 0;
 
 void OnSignal(int) {
     stopRequested = 1;
+}
+
+void OnMoveCable(int) {
+    cableMoveRequests = cableMoveRequests + 1;
 }
 
 void Err(const QString& text) {
@@ -31,12 +36,11 @@ void Err(const QString& text) {
     std::fwrite(b.constData(), 1, std::size_t(b.size()), stderr);
 }
 
-std::optional<PanelDevice> LoadState(const SimOptions& o) {
-    if (o.state.isEmpty() || !QFileInfo::exists(o.state))
-        return o.files   ? PanelDevice::WithYearPlans(*o.files, o.capacity)
-               : o.empty ? PanelDevice(o.capacity)
-                         : PanelDevice::Demo(o.capacity);
-    QFile f(o.state);
+// The panel's memory from its state file, or `fresh` while there is none.
+std::optional<PanelDevice> LoadState(const QString& path, int capacity, PanelDevice fresh) {
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return fresh;
+    QFile f(path);
     QString why;
     if (!f.open(QIODevice::ReadOnly)) {
         why = f.errorString();
@@ -46,11 +50,11 @@ std::optional<PanelDevice> LoadState(const SimOptions& o) {
         if (!doc.isObject())
             why = parse.error != QJsonParseError::NoError ? parse.errorString()
                                                           : QStringLiteral("not a JSON object");
-        else if (auto d = PanelDevice::fromJson(doc.object(), o.capacity, &why))
+        else if (auto d = PanelDevice::fromJson(doc.object(), capacity, &why))
             return d;
     }
     Err(QStringLiteral("modem-sim: the state file %1 cannot be used (%2); it is left as it is.\n")
-            .arg(o.state, why));
+            .arg(path, why));
     return std::nullopt;
 }
 
@@ -137,32 +141,46 @@ int main(int argc, char** argv) {
     sa.sa_handler = OnSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // SIGUSR1 moves the cable to the other panel; taken, like a stop, only while waiting.
+    struct sigaction moveAction {};
+    moveAction.sa_handler = OnMoveCable;
+    sigaction(SIGUSR1, &moveAction, nullptr);
     sigset_t blocked, waitMask;
     sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
+    for (const int s : {SIGINT, SIGTERM, SIGUSR1})
+        sigaddset(&blocked, s);
     sigprocmask(SIG_BLOCK, &blocked, &waitMask);
-    sigdelset(&waitMask, SIGINT);
-    sigdelset(&waitMask, SIGTERM);
+    for (const int s : {SIGINT, SIGTERM, SIGUSR1})
+        sigdelset(&waitMask, s);
 
     // The kernel's default 50 µs timer slack would make every paced sleep end late.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     if (!o.replay.isEmpty())
         return Replay(o, waitMask);
-    std::optional<PanelDevice> device = LoadState(o);
+    std::optional<PanelDevice> device = LoadState(o.state, o.capacity,
+                                                  o.files   ? PanelDevice::WithYearPlans(*o.files, o.capacity)
+                                                  : o.empty ? PanelDevice(o.capacity)
+                                                            : PanelDevice::Demo(o.capacity));
     if (!device)
+        return 2;
+    // The panel a moved cable reaches: another demo panel until its state file exists, so it differs from
+    // the first however that one was started.
+    std::optional<PanelDevice> deviceB = LoadState(o.stateB, o.capacity, PanelDevice::OtherDemo(o.capacity));
+    if (!deviceB)
         return 2;
 
     SimStats stats;
     stats.seed = o.seed ? *o.seed : std::random_device{}();
     int rc = 0;
     {
-        PtyModem modem(o, *device, stats);
+        PtyModem modem(o, {&*device, &*deviceB}, stats, cableMoveRequests);
         if (const int served = Serve(modem, o, waitMask); served != 0)
             return served;
     }
     if (!o.state.isEmpty() && !WriteJson(o.state, device->toJson()))
+        rc = 1;
+    if (!o.stateB.isEmpty() && !WriteJson(o.stateB, deviceB->toJson()))
         rc = 1;
     if (!o.stats.isEmpty() && !WriteJson(o.stats, stats.toJson()))
         rc = 1;

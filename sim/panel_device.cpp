@@ -61,47 +61,79 @@ PanelDevice PanelDevice::WithYearPlans(int count, int capacity) {
     return d;
 }
 
-PanelDevice PanelDevice::Demo(int capacity) {
-    PanelDevice d(capacity);
-    // A year plan: one switching-plan number (1..4) per day, weekends on plan 4.
-    QByteArray yearPlan(366, Qt::Uninitialized);
-    for (int day = 0; day < yearPlan.size(); ++day)
-        yearPlan[day] = char(day % 7 >= 5 ? 4 : 1 + (day / 91) % 3);
-    // A Lumira timer plan: 32 switching points of (hour, minute, plan, flags).
-    QByteArray timerPlan;
-    for (int i = 0; i < 32; ++i)
-        timerPlan.append(char(i * 3 / 4)).append(char((i * 15) % 60)).append(char(1 + i % 4)).append('\0');
-    const struct {
-        std::uint16_t type;
-        QString name;
-        QByteArray data;
-    } demo[] = {
-        {1, QStringLiteral("ЛЮМИРА ТАЙМЕР-2.T2S"), timerPlan},
-        {2, QStringLiteral("ГОДОВОЙ ПЛАН 2027.YP1"), yearPlan},
-        {0x5550, QStringLiteral("ПЕРЕКРЕСТОК 14.K0"), Pattern(180, 14)},
-        {0x8000, QStringLiteral("ПРОГРАММА.KTS"), Pattern(2048, 7)},
-    };
-    for (const auto& f : demo) {
-        const QByteArray header = MakeFileHeader(f.type, ToWin1251(f.name), int(f.data.size()));
-        d.AddFile({reinterpret_cast<const std::uint8_t*>(header.constData()), std::size_t(header.size())});
-        d.WriteFileData(int(header.size()), {reinterpret_cast<const std::uint8_t*>(f.data.constData()),
-                                             std::size_t(f.data.size())});
-    }
-    const QByteArray id = ToWin1251(QStringLiteral("ПУЛЬТ-7"));
-    Constants c{};
+struct PanelDevice::StockedFile {
+    std::uint16_t type;
+    QString name;
+    QByteArray data;
+};
+
+namespace {
+
+// The constants of a panel in service: its identifier, clock correction, time zone, daylight saving on,
+// annual plan 1 on the second stored file and plan 2 on the first.
+PanelDevice::Constants InServiceConstants(const QString& identifier, std::int8_t correction,
+                                          std::int16_t zone) {
+    const QByteArray id = ToWin1251(identifier);
+    PanelDevice::Constants c{};
     c[0] = std::uint8_t(id.size());
     std::memcpy(c.data() + 1, id.constData(), std::size_t(id.size()));
-    const std::int8_t correction = -3;
-    const std::int16_t zone = 180;
     c[21] = std::uint8_t(correction);
     c[22] = std::uint8_t(std::uint16_t(zone) & 0xFF);
     c[23] = std::uint8_t(std::uint16_t(zone) >> 8);
     c[24] = 1; // daylight saving: standard
     c[25] = 1; // annual plan 1: the second stored file
     c[26] = 0;
+    return c;
+}
+
+// A year plan: one switching-plan number (1..4) per day, weekends on `weekend`.
+QByteArray YearPlan(int weekend) {
+    QByteArray plan(366, Qt::Uninitialized);
+    for (int day = 0; day < plan.size(); ++day)
+        plan[day] = char(day % 7 >= 5 ? weekend : 1 + (day / 91) % 3);
+    return plan;
+}
+
+// A Lumira timer plan: 32 switching points of (hour, minute, plan, flags).
+QByteArray TimerPlan(int minuteStep) {
+    QByteArray plan;
+    for (int i = 0; i < 32; ++i)
+        plan.append(char(i * 3 / 4)).append(char((i * minuteStep) % 60)).append(char(1 + i % 4)).append('\0');
+    return plan;
+}
+
+} // namespace
+
+PanelDevice PanelDevice::Stocked(int capacity, std::span<const StockedFile> files, const Constants& c) {
+    PanelDevice d(capacity);
+    for (const StockedFile& f : files) {
+        const QByteArray header = MakeFileHeader(f.type, ToWin1251(f.name), int(f.data.size()));
+        d.AddFile({reinterpret_cast<const std::uint8_t*>(header.constData()), std::size_t(header.size())});
+        d.WriteFileData(int(header.size()), {reinterpret_cast<const std::uint8_t*>(f.data.constData()),
+                                             std::size_t(f.data.size())});
+    }
     d.setConstants(c);
     d.program_.fill(Erased);
     return d;
+}
+
+PanelDevice PanelDevice::Demo(int capacity) {
+    const StockedFile files[] = {
+        {1, QStringLiteral("ЛЮМИРА ТАЙМЕР-2.T2S"), TimerPlan(15)},
+        {2, QStringLiteral("ГОДОВОЙ ПЛАН 2027.YP1"), YearPlan(4)},
+        {0x5550, QStringLiteral("ПЕРЕКРЕСТОК 14.K0"), Pattern(180, 14)},
+        {0x8000, QStringLiteral("ПРОГРАММА.KTS"), Pattern(2048, 7)},
+    };
+    return Stocked(capacity, files, InServiceConstants(QStringLiteral("ПУЛЬТ-7"), -3, 180));
+}
+
+PanelDevice PanelDevice::OtherDemo(int capacity) {
+    const StockedFile files[] = {
+        {1, QStringLiteral("ЛЮМИРА ТАЙМЕР-5.T2S"), TimerPlan(10)},
+        {2, QStringLiteral("ГОДОВОЙ ПЛАН 2028.YP1"), YearPlan(3)},
+        {0x5550, QStringLiteral("ПЕРЕКРЕСТОК 21.K0"), Pattern(240, 21)},
+    };
+    return Stocked(capacity, files, InServiceConstants(QStringLiteral("ПУЛЬТ-9"), 2, 240));
 }
 
 std::uint16_t PanelDevice::fileType(int index) const {

@@ -28,6 +28,8 @@ public:
     explicit PanelDevice(int capacity = DefaultCapacity);
     // Four stored files, one of each known type, and the constants of a panel in service.
     static PanelDevice Demo(int capacity = DefaultCapacity);
+    // Another panel in service, as a moved cable finds it: another identifier, time zone and files.
+    static PanelDevice OtherDemo(int capacity = DefaultCapacity);
     // A store of `count` small year plans (as many as fit), zero constants: a full table to list.
     static PanelDevice WithYearPlans(int count, int capacity = DefaultCapacity);
 
@@ -74,6 +76,10 @@ public:
     static std::optional<PanelDevice> fromJson(const QJsonObject& state, int capacity, QString* error);
 
 private:
+    struct StockedFile;
+    // The given files stored in order, the constants set, program memory erased.
+    static PanelDevice Stocked(int capacity, std::span<const StockedFile> files, const Constants& c);
+
     int capacity_;
     QList<QByteArray> files_;
     QByteArray program_;

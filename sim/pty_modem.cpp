@@ -79,8 +79,10 @@ QString Hex(const QByteArray& b) {
 
 } // namespace
 
-PtyModem::PtyModem(const SimOptions& o, PanelDevice& device, SimStats& stats)
-    : o_(o), protocol_(device), stats_(stats), rng_(stats.seed) {
+PtyModem::PtyModem(const SimOptions& o, std::array<PanelDevice*, 2> panels, SimStats& stats,
+                   const volatile std::sig_atomic_t& cableMoveRequests)
+    : o_(o), panels_(panels), protocol_(*panels[0]), stats_(stats), cableMoveRequests_(cableMoveRequests),
+      rng_(stats.seed) {
     protocol_.setVerifyFailOffset(o.verifyFail);
     protocol_.setVerifyConstantsFail(o.verifyConstantsFail);
     if (o.paceBaud > 0)
@@ -91,6 +93,12 @@ PtyModem::PtyModem(const SimOptions& o, PanelDevice& device, SimStats& stats)
 void PtyModem::Run(const sigset_t& waitMask, const volatile std::sig_atomic_t& stop) {
     start_ = Now();
     while (!stop && pty_.Handle() >= 0) {
+        // One move per signal taken; the handler only counts, so a move never cuts a write short.
+        while (cableMovesDone_ != cableMoveRequests_) {
+            ++cableMovesDone_;
+            MoveCable(QStringLiteral("on a signal"));
+        }
+        EndGapIfDue();
         if (HangupDue()) {
             AwaitHostRead();
             HangUp();
@@ -99,7 +107,7 @@ void PtyModem::Run(const sigset_t& waitMask, const volatile std::sig_atomic_t& s
         if (!attached_ && pty_.IsSlaveOpen()) {
             attached_ = true;
             nextPoll_ = Now();
-            Note("host attached");
+            Note(QStringLiteral("host attached"));
         }
         if (attached_ && Polling()) {
             if (pileupLeft_ > 0) {
@@ -127,7 +135,7 @@ void PtyModem::Run(const sigset_t& waitMask, const volatile std::sig_atomic_t& s
         if ((p.revents & POLLIN) ? !ReadHost() : (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             attached_ = false;
             pileupLeft_ = 0; // nobody reads them
-            Note("host detached");
+            Note(QStringLiteral("host detached"));
         }
     }
     // Stopped while frames wait (behind a stall or a pile-up): a real modem carries out what it has taken
@@ -164,7 +172,42 @@ void PtyModem::AwaitHostRead() {
 }
 
 bool PtyModem::Polling() const {
-    return (!o_.silentAfter || handled_ < *o_.silentAfter) && !HangupDue();
+    return (!o_.silentAfter || handled_ < *o_.silentAfter) && !HangupDue() && !gapOpen_;
+}
+
+void PtyModem::MoveCable(const QString& why) {
+    stats_.connected = 1 - stats_.connected;
+    Note(QStringLiteral("cable moved %1: panel %2 behind the link, the line silent for %3 ms")
+             .arg(why, QString::fromLatin1(SimStats::PanelNames[stats_.connected]))
+             .arg(o_.swapGapMs));
+    for (const Waiting& w : waiting_) {
+        stats_.framesLostInMoves += w.frame.command;
+        Trace("<- host", w.frame.frame, Now(), " (lost in the move)");
+    }
+    waiting_.clear();
+    takeAt_ = 0;
+    // Polls the first panel had still to send, and an answer it awaited, are not the new panel's.
+    pileupLeft_ = 0;
+    awaitingAnswer_ = false;
+    answered_ = false;
+    protocol_.ConnectPanel(*panels_[stats_.connected]);
+    ++stats_.cableMoves;
+    gapEnd_ = Now() + Nanos(o_.swapGapMs) * 1'000'000;
+    gapOpen_ = true;
+}
+
+void PtyModem::EndGapIfDue() {
+    if (!gapOpen_ || Now() < gapEnd_)
+        return;
+    // Read now rather than when the bytes arrived: whatever is waiting was sent before the new panel
+    // polled, so into the unplugged line, however late this loop came round.
+    std::uint8_t buf[4096];
+    for (qsizetype n; (n = pty_.Read(buf)) > 0;)
+        stats_.bytesLostInGaps += n;
+    gapOpen_ = false;
+    nextPoll_ = Now();
+    Note(QStringLiteral("cable connected: panel %1 polls")
+             .arg(QString::fromLatin1(SimStats::PanelNames[stats_.connected])));
 }
 
 bool PtyModem::HangupDue() const {
@@ -180,6 +223,10 @@ bool PtyModem::ReadHost() {
         return true;
     if (n < 0)
         return false;
+    if (gapOpen_) {
+        stats_.bytesLostInGaps += n;
+        return true;
+    }
     stats_.bytesRead += n;
     if (byteTime_ > 0) {
         // The host's bytes reach a real modem only as fast as the line carries them; the pty hands
@@ -246,8 +293,8 @@ void PtyModem::Take(const Waiting& w) {
         return;
     }
     const QByteArray reply = protocol_.CarryOut(f);
-    ++stats_.commands[QString::fromLatin1(MsgTypeName(f.type))];
     ++handled_;
+    stats_.panels[stats_.connected].Count(f.type, handled_);
     if (Chance(o_.drop)) {
         ++stats_.repliesDropped;
         Trace("-> host", reply, Now(), " (dropped)");
@@ -255,6 +302,9 @@ void PtyModem::Take(const Waiting& w) {
         SendFrame(reply);
     }
     answered_ = true;
+    // The reply is on its way as the cable is pulled.
+    if (o_.swapAfter && handled_ == *o_.swapAfter)
+        MoveCable(QStringLiteral("after %1 commands").arg(handled_));
 }
 
 Nanos PtyModem::NextDeadline() const {
@@ -263,6 +313,8 @@ Nanos PtyModem::NextDeadline() const {
         next = std::min(next, pileupLeft_ > 0 ? nextPileup_ : nextPoll_);
     if (!waiting_.empty() && pileupLeft_ == 0)
         next = std::min(next, takeAt_);
+    if (gapOpen_)
+        next = std::min(next, gapEnd_);
     return next;
 }
 
@@ -406,9 +458,7 @@ void PtyModem::Trace(const char* direction, const QByteArray& frame, Nanos at, c
             .arg(QString::fromLatin1(note)));
 }
 
-void PtyModem::Note(const char* what) {
+void PtyModem::Note(const QString& what) {
     if (o_.trace)
-        Err(QStringLiteral("%1 %2\n")
-                .arg(double(Now() - start_) / 1e6, 12, 'f', 3)
-                .arg(QString::fromLatin1(what)));
+        Err(QStringLiteral("%1 %2\n").arg(double(Now() - start_) / 1e6, 12, 'f', 3).arg(what));
 }

@@ -6,6 +6,7 @@
 #include "sim/sim_options.h"
 #include "sim/sim_stats.h"
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <deque>
@@ -13,7 +14,10 @@
 
 class PtyModem {
 public:
-    PtyModem(const SimOptions& o, PanelDevice& device, SimStats& stats);
+    // The link starts on panels[0]; the cable moves to the other panel after --swap-after commands and
+    // whenever `cableMoveRequests` (a signal handler's count) grows.
+    PtyModem(const SimOptions& o, std::array<PanelDevice*, 2> panels, SimStats& stats,
+             const volatile std::sig_atomic_t& cableMoveRequests);
     PtyModem(const PtyModem&) = delete;
     PtyModem& operator=(const PtyModem&) = delete;
 
@@ -44,6 +48,11 @@ private:
 
     void AwaitHostRead();
     bool Polling() const;
+    // The cable leaves one panel for the other: frames the first had read and not taken are lost, and
+    // the line stays silent for the gap.
+    void MoveCable(const QString& why);
+    // At the gap's end: whatever the host sent into the unplugged line is gone, the new panel polls.
+    void EndGapIfDue();
     bool HangupDue() const;
     bool ReadHost();
     // Takes the waiting frames whose turn has come: none while a stall or a pile-up holds them.
@@ -59,12 +68,15 @@ private:
     void WriteOut(const QByteArray& bytes);
     void Write(const std::uint8_t* data, qsizetype n);
     void Trace(const char* direction, const QByteArray& frame, Nanos at, const char* note = "");
-    void Note(const char* what);
+    void Note(const QString& what);
 
     const SimOptions& o_;
     PseudoTerminal pty_;
+    std::array<PanelDevice*, 2> panels_;
     ModemProtocol protocol_;
     SimStats& stats_;
+    const volatile std::sig_atomic_t& cableMoveRequests_;
+    std::sig_atomic_t cableMovesDone_ = 0; // of the requests
     std::mt19937_64 rng_;
     Nanos byteTime_ = 0;
     Nanos pollPeriod_ = 0;
@@ -81,4 +93,6 @@ private:
     int pileupLeft_ = 0;
     int pileupSize_ = 0;
     Nanos nextPileup_ = 0;
+    Nanos gapEnd_ = 0;
+    bool gapOpen_ = false; // a gap began and its end has not been handled
 };

@@ -37,6 +37,14 @@ QString SimUsage() {
         "  --empty              start with no files, zero constants and zeroed program memory\n"
         "  --state FILE         load the modem's memory from FILE (if it exists), save it there at exit\n"
         "  --stats FILE         write the run's statistics to FILE as JSON at exit\n"
+        "  --state-b FILE       a second panel, B, that a moved cable reaches: its memory is loaded from "
+        "FILE\n"
+        "                       (if it exists) and saved there at exit; without FILE, or while it does not\n"
+        "                       exist, B is another demo panel (another identifier, other files)\n"
+        "  --swap-after N       move the cable to the other panel after N commands carried out (once);\n"
+        "                       SIGUSR1 moves it at any moment, each move to the other panel of the two\n"
+        "  --swap-gap MS        how long a move leaves the line silent: no Poll, and what the host sends is\n"
+        "                       lost, as are its frames the first panel had not taken in (default 1500)\n"
         "  --seed N             seed of the fault injection\n"
         "  --drop P             probability that a reply is not sent\n"
         "  --corrupt P          probability that one byte of an outgoing frame is flipped\n"
@@ -101,6 +109,7 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
         {"--link", path(&o.link)},
         {"--state", path(&o.state)},
         {"--stats", path(&o.stats)},
+        {"--state-b", path(&o.stateB)},
         {"--replay", path(&o.replay)},
         {"--poll-ms", integer(&o.pollMs, 1, 3'600'000)},
         {"--capacity", integer(&o.capacity, 0, 65535)},
@@ -123,6 +132,8 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
         {"--verify-fail", optionalInt(&o.verifyFail, 0, 65535)},
         {"--files", optionalInt(&o.files, 0, 255)},
         {"--pace", integer(&o.paceBaud, 1, 100'000'000)},
+        {"--swap-after", optionalInt(&o.swapAfter, 1, INT64_MAX)},
+        {"--swap-gap", integer(&o.swapGapMs, 0, 3'600'000)},
     };
     const std::map<QString, bool*> flags{{"--empty", &o.empty},
                                          {"--verify-constants-fail", &o.verifyConstantsFail},
@@ -164,6 +175,10 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
         *error = QStringLiteral("--pace-sleep needs --pace");
         return std::nullopt;
     }
+    if (!o.stateB.isEmpty() && o.stateB == o.state) {
+        *error = QStringLiteral("--state-b names the same file as --state");
+        return std::nullopt;
+    }
     if (o.replayFast && o.replay.isEmpty()) {
         *error = QStringLiteral("--replay-fast needs --replay");
         return std::nullopt;
@@ -173,7 +188,7 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
     const bool shaped = o.drop > 0 || o.corrupt > 0 || o.noise > 0 || o.loseHost > 0 || o.cross > 0 ||
                         o.burst > 0 || o.stall > 0 || o.pileup > 0 || o.dribble || o.silentAfter ||
                         o.hangupAfter || o.verifyFail || o.verifyConstantsFail || o.files || o.empty ||
-                        o.paceBaud > 0;
+                        o.paceBaud > 0 || !o.stateB.isEmpty() || o.swapAfter;
     if (!o.replay.isEmpty() && shaped) {
         *error = QStringLiteral("--replay takes no fault, pacing or panel options");
         return std::nullopt;

@@ -11,6 +11,10 @@ struct SimOptions {
     QString link;  // symbolic link made to the slave
     QString state; // state file, loaded at start and saved at exit
     QString stats; // statistics file, written at exit
+    // The second panel a moved cable reaches: its state file, loaded at start and saved at exit.
+    QString stateB;
+    std::optional<std::int64_t> swapAfter; // the cable moves to the other panel after this many commands
+    int swapGapMs = 1500;                  // how long a moved cable leaves the line silent
     int pollMs = 20;
     int capacity = 16384;
     bool empty = false;

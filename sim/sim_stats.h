@@ -33,10 +33,31 @@ private:
     std::int64_t sum_ = 0;
 };
 
+// What one of the panels a moved cable reaches carried out.
+struct PanelStats {
+    // A run of changing commands of one type, by the modem's command numbers (from 1, over both panels).
+    struct ChangeRun {
+        QString type;
+        std::int64_t count = 0;
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+    };
+
+    std::map<QString, std::int64_t> commands; // by type name
+    // The commands that change the panel, in order; reads between two of one type do not cut their run.
+    std::vector<ChangeRun> changes;
+
+    // Counts a command carried out as the modem's `number`th.
+    void Count(std::uint8_t type, std::int64_t number);
+    std::int64_t commandsTotal() const;
+    QJsonObject toJson() const;
+};
+
 struct SimStats {
+    static constexpr const char* PanelNames[] = {"A", "B"};
+
     std::uint64_t seed = 0;
     std::int64_t polls = 0;
-    std::map<QString, std::int64_t> commands; // by type name
     std::int64_t repliesDropped = 0;
     std::int64_t framesCorrupted = 0;
     std::int64_t noiseBursts = 0;
@@ -53,7 +74,15 @@ struct SimStats {
     // How much later than due each paced write ended, or each read was taken in, added up.
     std::int64_t paceLateNanos = 0;
     LatencyHistogram turnaround;
+    // The cable moved from panel to panel: how often, which panel it ended on, and what the moves lost.
+    std::array<PanelStats, 2> panels;
+    std::int64_t cableMoves = 0;
+    int connected = 0;                  // index into panels
+    std::int64_t framesLostInMoves = 0; // host commands read and not yet taken when the cable moved
+    std::int64_t bytesLostInGaps = 0;   // host bytes sent while the cable led nowhere
 
+    // Over both panels, by type name.
+    std::map<QString, std::int64_t> commands() const;
     std::int64_t commandsTotal() const;
     QJsonObject toJson() const;
     QString toText() const;

@@ -1035,6 +1035,9 @@ QString CliPortNameEmpty() {
 QString CliPortTwice(const QString& name) {
     return QStringLiteral("порт %1 указан дважды").arg(name);
 }
+QString CliPortsOneDevice(const QString& first, const QString& second) {
+    return QStringLiteral("порт указан дважды: %1 и %2 — одно и то же устройство").arg(first, second);
+}
 QString CliUnknownOption(const QString& option) {
     return QStringLiteral("неизвестный ключ «%1»").arg(option);
 }

@@ -345,6 +345,8 @@ QString CliSeeHelp(const QString& error);
 QString CliPortNameMissing(const QString& option);
 QString CliPortNameEmpty();
 QString CliPortTwice(const QString& name);
+// Two names of one device (a link and its target), both named.
+QString CliPortsOneDevice(const QString& first, const QString& second);
 QString CliUnknownOption(const QString& option);
 QString CliNoCommand();
 QString CliConstantsSetExpected();

@@ -133,6 +133,39 @@ private slots:
                  json.describe());
     }
 
+    // Two names of one device would run two jobs on one panel at once: a usage error naming both, before
+    // any port is opened.
+    void oneDeviceUnderTwoNames_data() {
+        QTest::addColumn<QStringList>("names"); // %PORT%: the modem's port, %DIR%: links to it
+        QTest::newRow("a link, then its target") << QStringList{"%DIR%/modem", "%PORT%"};
+        QTest::newRow("the target, then a by-id link") << QStringList{"%PORT%", "%DIR%/by-id/usb-X-port0"};
+        QTest::newRow("a kernel name, bare and whole") << QStringList{"/dev/ttyS0", "ttyS0"};
+    }
+    void oneDeviceUnderTwoNames() {
+        QFETCH(QStringList, names);
+        SimProcess sim(SimArgs());
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("by-id"));
+        QVERIFY(QFile::link(sim.slavePath(), dir.filePath("modem")));
+        QVERIFY(QFile::link("../modem", dir.filePath("by-id/usb-X-port0")));
+        QStringList args;
+        for (const QString& name : names)
+            args << "--port" << QString(name).replace("%PORT%", sim.slavePath()).replace("%DIR%", dir.path());
+        args << "info";
+        Cli cli;
+        const CliOutput o = cli.run(args);
+        const CliOutput json = cli.run(args + QStringList{"--json"});
+        QCOMPARE(sim.stop(), 0);
+        QVERIFY2(o.exitCode == 2 && o.oneErrorLine(), o.describe());
+        QVERIFY2(o.errText().contains(args[1]) && o.errText().contains(args[3]), o.describe());
+        QVERIFY2(json.exitCode == 2, json.describe());
+        const QString error = json.json().object()["error"].toString();
+        QVERIFY2(error.contains(args[1]) && error.contains(args[3]), json.describe());
+        // The modem polls only while its port is open.
+        QCOMPARE(sim.stats()["polls"].toInt(), 0);
+    }
+
     // Another program holds the port (QSerialPort's lock file keeps a second opener out): the job ends at
     // once, and the probe does not offer the port.
     void portHeldByAnotherProgram() {

@@ -1,8 +1,15 @@
-// Port names: the COMn mapping with and without a stand-in folder, the order of USB adapters, the probe list,
-// adapters' labels, links followed to their device, and what a missing adapter's stored name says.
+// Port names: the COMn mapping with and without a stand-in folder, bare kernel names, the order of USB
+// adapters, the probe list, adapters' labels, links followed to their device, names compared by the device
+// they open, and what a missing adapter's stored name says.
 #include "port/port_names.h"
 #include "port/serial_ports.h"
 #include "texts/user_texts.h"
+#ifdef Q_OS_UNIX
+#include "sim/pseudo_terminal.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +19,12 @@
 
 class TstPortNames : public QObject {
     Q_OBJECT
+    QTemporaryDir workFolder_;
+    QString initialFolder_;
+
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void deviceForPortName_data();
     void deviceForPortName();
     void sortDeviceNames_data();
@@ -21,9 +33,26 @@ private slots:
     void portLabel_data();
     void portLabel();
     void resolveDeviceLinks();
+    void samePortDevice_data();
+    void samePortDevice();
     void missingAdapterText_data();
     void missingAdapterText();
 };
+
+// The tests run in a folder of their own holding a link "ttyA", as a simulated modem's --link makes one
+// beside the user, and a file "null" that /dev/ has a device of the same name for.
+void TstPortNames::initTestCase() {
+    QVERIFY(workFolder_.isValid());
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), workFolder_.filePath("ttyA")));
+    QVERIFY(QFile(workFolder_.filePath("null")).open(QIODevice::WriteOnly));
+    initialFolder_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workFolder_.path()));
+}
+
+void TstPortNames::cleanupTestCase() {
+    QDir::setCurrent(initialFolder_);
+    SetComDeviceFolder({});
+}
 
 void TstPortNames::deviceForPortName_data() {
     QTest::addColumn<QString>("folder");
@@ -39,14 +68,22 @@ void TstPortNames::deviceForPortName_data() {
     row("folder: COM12", ports, "COM12", "/tmp/ports/COM12");
     row("folder with slash", "/tmp/ports/", "COM3", "/tmp/ports/COM3");
     row("folder: device path", ports, "/dev/ttyUSB0", "/dev/ttyUSB0");
-    row("folder: COM0", ports, "COM0", "COM0");
+    row("folder: bare kernel name", ports, "ttyUSB0", "/dev/ttyUSB0");
     row("COM1", none, "COM1", "/dev/ttyS0");
     row("COM16", none, "COM16", "/dev/ttyS15");
     row("COM300", none, "COM300", "/dev/ttyS299");
     row("device path", none, "/dev/ttyUSB0", "/dev/ttyUSB0");
-    row("COM0", none, "COM0", "COM0");
-    row("lower case", none, "com1", "com1");
-    row("trailing text", none, "COM1x", "COM1x");
+    // A name without a slash is a kernel name, whether or not the device is there now.
+    row("bare kernel name", none, "ttyS0", "/dev/ttyS0");
+    row("bare USB adapter", none, "ttyUSB0", "/dev/ttyUSB0");
+    row("bare ACM device", none, "ttyACM3", "/dev/ttyACM3");
+    row("COM0 is no COM name", none, "COM0", "/dev/COM0");
+    row("lower case", none, "com1", "/dev/com1");
+    row("trailing text", none, "COM1x", "/dev/COM1x");
+    row("a link beside the user", none, "ttyA", "ttyA");
+    row("the device before a file beside the user", none, "null", "/dev/null");
+    row("relative path", none, "./ttyUSB0", "./ttyUSB0");
+    row("relative folder", none, "dev/ttyUSB0", "dev/ttyUSB0");
     row("empty", none, "", "");
 }
 
@@ -162,6 +199,85 @@ void TstPortNames::resolveDeviceLinks() {
     QCOMPARE(ResolveDeviceLinks(dir.filePath("missing")), dir.filePath("missing"));
     QVERIFY(QFile::link("loop", dir.filePath("loop")));
     QCOMPARE(ResolveDeviceLinks(dir.filePath("loop")), dir.filePath("loop"));
+#endif
+}
+
+// Placeholders in the rows: %PTY1% and %PTY2% are two pseudo-terminals, %DIR% a folder holding "modem" (a
+// link to %PTY1%), "serial/by-id/usb-X" (a relative link to "modem"), "COM3" (a link to %PTY1%, standing in
+// for COM3), "node" (a second device node of %PTY1%, where the system lets us make one), and "file" with a
+// hard link "file-again".
+void TstPortNames::samePortDevice_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+#ifdef Q_OS_WIN
+    QTest::newRow("COM3 and its device name") << "COM3"
+                                              << "\\\\.\\com3" << true;
+    QTest::newRow("two COM ports") << "COM3"
+                                   << "COM4" << false;
+#else
+    QTest::newRow("one name twice") << "%PTY1%"
+                                    << "%PTY1%" << true;
+    QTest::newRow("a link and its target") << "%DIR%/modem"
+                                           << "%PTY1%" << true;
+    QTest::newRow("a by-id chain and its kernel name") << "%DIR%/serial/by-id/usb-X"
+                                                       << "%PTY1%" << true;
+    QTest::newRow("a by-id chain and the link it leads through") << "%DIR%/serial/by-id/usb-X"
+                                                                 << "%DIR%/modem" << true;
+    QTest::newRow("COM3 and what it stands for") << "COM3"
+                                                 << "%PTY1%" << true;
+    QTest::newRow("a bare kernel name and its path") << "ttyS0"
+                                                     << "/dev/ttyS0" << true;
+    QTest::newRow("a second node of the device") << "%DIR%/node"
+                                                 << "%PTY1%" << true;
+    QTest::newRow("two hard links of one file") << "%DIR%/file"
+                                                << "%DIR%/file-again" << true;
+    QTest::newRow("a name of nothing, spelt twice") << "%DIR%/missing"
+                                                    << "%DIR%/./missing" << true;
+    QTest::newRow("two pseudo-terminals") << "%PTY1%"
+                                          << "%PTY2%" << false;
+    QTest::newRow("a link and another device") << "%DIR%/modem"
+                                               << "%PTY2%" << false;
+    QTest::newRow("a name of nothing and a device") << "%DIR%/missing"
+                                                    << "%PTY1%" << false;
+    QTest::newRow("two names of nothing") << "%DIR%/missing"
+                                          << "%DIR%/other" << false;
+#endif
+}
+
+void TstPortNames::samePortDevice() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+#ifdef Q_OS_UNIX
+    PseudoTerminal pty1;
+    PseudoTerminal pty2;
+    QVERIFY2(pty1.IsValid() && pty2.IsValid(), qPrintable(pty1.ErrorString() + pty2.ErrorString()));
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("serial/by-id") && QDir(dir.path()).mkpath("com"));
+    QVERIFY(QFile::link(pty1.SlavePath(), dir.filePath("modem")));
+    QVERIFY(QFile::link("../../modem", dir.filePath("serial/by-id/usb-X")));
+    QVERIFY(QFile::link(pty1.SlavePath(), dir.filePath("com/COM3")));
+    QVERIFY(QFile(dir.filePath("file")).open(QIODevice::WriteOnly));
+    QCOMPARE(::link(QFile::encodeName(dir.filePath("file")).constData(),
+                    QFile::encodeName(dir.filePath("file-again")).constData()),
+             0);
+    struct stat device {};
+    QCOMPARE(::stat(QFile::encodeName(pty1.SlavePath()).constData(), &device), 0);
+    const bool nodeMade =
+        ::mknod(QFile::encodeName(dir.filePath("node")).constData(), S_IFCHR | 0600, device.st_rdev) == 0;
+    if (!nodeMade && (a.contains("%DIR%/node") || b.contains("%DIR%/node")))
+        QSKIP("only root may make a device node");
+    SetComDeviceFolder(dir.filePath("com"));
+    for (QString* name : {&a, &b})
+        name->replace("%PTY1%", pty1.SlavePath())
+            .replace("%PTY2%", pty2.SlavePath())
+            .replace("%DIR%", dir.path());
+#endif
+    QCOMPARE(SamePortDevice(a, b), same);
+    QCOMPARE(SamePortDevice(b, a), same);
+#ifdef Q_OS_UNIX
+    SetComDeviceFolder({});
 #endif
 }
 

@@ -249,6 +249,70 @@ private slots:
         QCOMPARE(d.freeSpace(), PanelDevice::DefaultCapacity - d.usedSpace());
     }
 
+    // The cable moved mid-frame: the rest of the frame means nothing to the new panel's receiver, and
+    // every command from then on is carried out on the panel now behind the link.
+    void movedCableReachesTheOtherPanel() {
+        PanelDevice a = PanelDevice::Demo();
+        PanelDevice b = PanelDevice::OtherDemo();
+        const PanelDevice::Constants aBefore = a.constants();
+        const PanelDevice::Constants bBefore = b.constants();
+        ModemProtocol modem(a);
+        const QByteArray write = Frame(0x03, Block(0, QByteArray(27, 5)));
+        QCOMPARE(Talk(modem, write.left(10)), QByteArray());
+        modem.ConnectPanel(b);
+        QCOMPARE(Talk(modem, write.mid(10)), QByteArray());
+        const QByteArray bConstants(reinterpret_cast<const char*>(bBefore.data()), 27);
+        QCOMPARE(Talk(modem, Frame(0x05)), Frame(0x05, Block(0, bConstants)));
+        QCOMPARE(Talk(modem, Frame(0x13)), Frame(0x13));
+        QCOMPARE(b.fileCount(), 0);
+        modem.ConnectPanel(a);
+        QCOMPARE(Talk(modem, Frame(0x10)), Frame(0x10, QByteArray(1, 4)));
+        QCOMPARE(a.constants(), aBefore);
+        QCOMPARE(b.constants(), bBefore);
+    }
+
+    // The panel a moved cable reaches is told apart by everything a host reads: identifier, constants and
+    // file table.
+    void otherDemoIsAnotherPanel() {
+        const PanelDevice a = PanelDevice::Demo();
+        const PanelDevice b = PanelDevice::OtherDemo();
+        const QByteArray id(reinterpret_cast<const char*>(b.constants().data()) + 1, b.constants()[0]);
+        QCOMPARE(FromWin1251({reinterpret_cast<const std::uint8_t*>(id.constData()), std::size_t(id.size())}),
+                 QStringLiteral("ПУЛЬТ-9"));
+        QVERIFY(a.constants()[21] != b.constants()[21]);
+        QVERIFY(a.constants()[22] != b.constants()[22]);
+        QVERIFY(b.fileCount() > 0);
+        for (int i = 0; i < b.fileCount(); ++i) {
+            const QByteArray& f = b.fileBytes(i);
+            QCOMPARE(std::uint8_t(f[2]) | (std::uint8_t(f[3]) << 8), f.size());
+            for (int j = 0; j < a.fileCount(); ++j)
+                QVERIFY(b.fileName(i) != a.fileName(j));
+        }
+        // Its annual plan 1 names a year plan, as a panel in service has it.
+        QCOMPARE(b.fileType(b.constants()[25]), 2);
+    }
+
+    // Changing commands are listed per panel in order, a run of one type as one entry (reads between them
+    // do not cut it); reads only count.
+    void panelStatsListChangesInRuns() {
+        PanelStats p;
+        const std::uint8_t sequence[] = {0x05, 0x01, 0x01, 0x01, 0x02, 0x01, 0x15, 0x16, 0x16, 0x10, 0x14};
+        std::int64_t number = 10;
+        for (const std::uint8_t type : sequence)
+            p.Count(type, ++number);
+        QCOMPARE(p.commandsTotal(), 11);
+        const QJsonObject json = p.toJson();
+        QCOMPARE(json["commands"].toObject()["WriteProgram"].toInt(), 4);
+        QCOMPARE(json["changes"].toObject(),
+                 (QJsonObject{{"WriteProgram", 4}, {"AddFile", 1}, {"WriteFileData", 2}, {"RemoveFile", 1}}));
+        const auto run = [](const char* type, int count, int first, int last) {
+            return QJsonObject{{"type", type}, {"count", count}, {"first", first}, {"last", last}};
+        };
+        QCOMPARE(json["changeRuns"].toArray(),
+                 (QJsonArray{run("WriteProgram", 4, 12, 16), run("AddFile", 1, 17, 17),
+                             run("WriteFileData", 2, 18, 19), run("RemoveFile", 1, 21, 21)}));
+    }
+
     void stateRoundTrip() {
         PanelDevice d = PanelDevice::Demo();
         const QByteArray block = Pattern(32, 9);

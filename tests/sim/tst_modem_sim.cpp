@@ -1,4 +1,5 @@
 // The modem-sim program through its pseudo-terminal, with this test as the host.
+#include "sim/panel_device.h"
 #include "sim/pseudo_terminal.h"
 #include "support/sim_process.h"
 
@@ -9,6 +10,7 @@
 
 #include "support/wire.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -38,6 +40,47 @@ const QByteArray FileHeader = QByteArray::fromHex("0200 1000 05") + "A.YP1" + QB
 qsizetype CountAfterLast(const QByteArray& trace, const QByteArray& mark, const QByteArray& what) {
     const qsizetype at = trace.lastIndexOf(mark);
     return at < 0 ? -1 : trace.mid(at).count(what);
+}
+
+QByteArray ConstantsOf(const PanelDevice& panel) {
+    return QByteArray(reinterpret_cast<const char*>(panel.constants().data()), PanelDevice::ConstantsSize);
+}
+
+// A whole constants block that names the panel `identifier` (Windows-1251, at most 20 bytes).
+QByteArray ConstantsNamed(const QString& identifier) {
+    const QByteArray id = ToWin1251(identifier);
+    return (char(id.size()) + id + QByteArray(27, 0)).left(27);
+}
+
+QJsonObject ReadJsonFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+// The time a trace line was written, in ms from the modem's start.
+double TraceTime(const QByteArray& line) {
+    return line.simplified().split(' ').first().toDouble();
+}
+
+// How long the line stayed silent after the nth cable move (from 1): from the move to the next frame the
+// modem sent, which must come after the new panel was connected. -1 when a frame went out in the gap or
+// none came after it.
+double SilenceAfterMove(const QByteArray& trace, int nth) {
+    double movedAt = -1;
+    bool connected = false;
+    int moves = 0;
+    for (const QByteArray& line : trace.split('\n')) {
+        if (line.contains("cable moved") && ++moves == nth) {
+            movedAt = TraceTime(line);
+        } else if (movedAt < 0) {
+            continue;
+        } else if (line.contains("cable connected")) {
+            connected = true;
+        } else if (line.contains("-> host")) {
+            return connected ? TraceTime(line) - movedAt : -1;
+        }
+    }
+    return -1;
 }
 
 // The host's end of the line, with plain POSIX calls.
@@ -95,6 +138,13 @@ public:
             }
             if (!fill(deadline))
                 return {};
+        }
+    }
+
+    // Forgets what has come so far, read or not: it left the modem before a moment the test waited for.
+    void discardPending() {
+        buf_.clear();
+        while (!readNow().isEmpty()) {
         }
     }
 
@@ -557,6 +607,129 @@ private slots:
         QCOMPARE(files[1].bytes, files[0].bytes);
     }
 
+    // The cable moves after two commands: the reply to the second still reaches the host, the frame
+    // behind it in the same write and what the host sends into the gap are lost, and panel B answers
+    // after a silence of the gap's length, untouched by anything meant for A.
+    void cableMovesAfterCommands_data() {
+        QTest::addColumn<QStringList>("faults");
+        QTest::newRow("clean line") << QStringList();
+        QTest::newRow("stalls and piled-up polls") << QStringList{"--stall", "1", "--pileup", "1"};
+    }
+    void cableMovesAfterCommands() {
+        QFETCH(QStringList, faults);
+        QTemporaryDir dir;
+        const QString stateB = dir.filePath("b.json");
+        SimProcess sim(QStringList{"--swap-after", "2", "--swap-gap", "500", "--state-b", stateB, "--poll-ms",
+                                   "5", "--trace"} +
+                       faults);
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        PtyHost host;
+        QVERIFY(host.open(sim.slavePath()));
+        const QByteArray readConstants = Frame(0x05, Block(0, QByteArray(27, 0)));
+        const QByteArray forA = ConstantsNamed(QStringLiteral("ДЛЯ А"));
+        const QByteArray alsoForA = ConstantsNamed(QStringLiteral("ТОЖЕ ДЛЯ А"));
+        QCOMPARE(host.ask(readConstants), Frame(0x05, Block(0, ConstantsOf(PanelDevice::Demo()))));
+        QVERIFY(!host.waitFrame(0x00).isEmpty());
+        QVERIFY(host.send(Frame(0x03, Block(0, forA)) + Frame(0x03, Block(0, alsoForA))));
+        QCOMPARE(host.waitFrame(0x03), Frame(0x03, QByteArray(3, 0)));
+        // Into the unplugged line, as a host answering a Poll it read late would.
+        QVERIFY(host.send(Frame(0x10)));
+        const QByteArray reply = host.ask(readConstants);
+        QCOMPARE(reply, Frame(0x05, Block(0, ConstantsOf(PanelDevice::OtherDemo()))));
+        QVERIFY(reply.contains(ToWin1251(QStringLiteral("ПУЛЬТ-9"))));
+        host.close();
+        QCOMPARE(sim.stop(), 0);
+
+        const QByteArray trace = sim.errorOutput();
+        QCOMPARE(trace.count("cable moved after 2 commands: panel B behind the link"), 1);
+        const double silence = SilenceAfterMove(trace, 1);
+        QVERIFY2(silence >= 500 - 0.001, qPrintable(QString::number(silence)));
+        QCOMPARE(trace.count("(lost in the move)"), 1);
+        QVERIFY(trace.contains(Frame(0x03, Block(0, alsoForA)).toHex(' ').toUpper() + " (lost in the move)"));
+
+        const QJsonObject stats = sim.stats();
+        const QJsonObject a = stats["panels"].toObject()["A"].toObject();
+        const QJsonObject b = stats["panels"].toObject()["B"].toObject();
+        QCOMPARE(a["commands"].toObject(), (QJsonObject{{"ReadConstants", 1}, {"WriteConstants", 1}}));
+        QCOMPARE(a["changes"].toObject(), (QJsonObject{{"WriteConstants", 1}}));
+        QCOMPARE(b["commands"].toObject(), (QJsonObject{{"ReadConstants", 1}}));
+        QCOMPARE(b["changes"].toObject(), QJsonObject());
+        QCOMPARE(stats["cableMoves"].toInt(), 1);
+        QCOMPARE(stats["connected"].toString(), "B");
+        QCOMPARE(stats["framesLostInMoves"].toInt(), 1);
+        QCOMPARE(stats["bytesLostInGaps"].toInt(), Frame(0x10).size());
+
+        QCOMPARE(SimState::Constants(sim.state()), forA);
+        QCOMPARE(ReadJsonFile(stateB), PanelDevice::OtherDemo().toJson());
+    }
+
+    // SIGUSR1 moves the cable to B and back; each panel keeps what was written to it, both are saved, and
+    // B comes back from its state file in the next run.
+    void signalMovesTheCableBothWays() {
+        QTemporaryDir dir;
+        const QString stateA = dir.filePath("a.json");
+        const QString stateB = dir.filePath("b.json");
+        const QByteArray readConstants = Frame(0x05, Block(0, QByteArray(27, 0)));
+        const QByteArray forA = ConstantsNamed(QStringLiteral("ПАНЕЛЬ А"));
+        const QByteArray forB = ConstantsNamed(QStringLiteral("ПАНЕЛЬ Б"));
+        // The host waits until the move has happened, and takes no Poll the first panel sent before it.
+        const auto moveCable = [](SimProcess& sim, PtyHost& host, int moves) {
+            if (::kill(pid_t(sim.process().processId()), SIGUSR1) != 0 ||
+                !QTest::qWaitFor([&] { return sim.errorOutput().count("cable moved on a signal") == moves; }))
+                return false;
+            host.discardPending();
+            return true;
+        };
+        {
+            SimProcess sim(
+                {"--state", stateA, "--state-b", stateB, "--swap-gap", "200", "--poll-ms", "5", "--trace"});
+            QVERIFY2(sim.start(), qPrintable(sim.error()));
+            PtyHost host;
+            QVERIFY(host.open(sim.slavePath()));
+            QCOMPARE(host.ask(Frame(0x03, Block(0, forA))), Frame(0x03, QByteArray(3, 0)));
+            QVERIFY(moveCable(sim, host, 1));
+            QCOMPARE(host.ask(readConstants), Frame(0x05, Block(0, ConstantsOf(PanelDevice::OtherDemo()))));
+            QCOMPARE(host.ask(Frame(0x03, Block(0, forB))), Frame(0x03, QByteArray(3, 0)));
+            QVERIFY(moveCable(sim, host, 2));
+            QCOMPARE(host.ask(readConstants), Frame(0x05, Block(0, forA)));
+            host.close();
+            QCOMPARE(sim.stop(), 0);
+
+            const QByteArray trace = sim.errorOutput();
+            QVERIFY(trace.contains("panel B behind the link"));
+            QVERIFY(trace.contains("panel A behind the link"));
+            for (int move = 1; move <= 2; ++move)
+                QVERIFY2(SilenceAfterMove(trace, move) >= 200 - 0.001, trace.constData());
+            const QJsonObject stats = sim.stats();
+            const QJsonObject a = stats["panels"].toObject()["A"].toObject();
+            const QJsonObject b = stats["panels"].toObject()["B"].toObject();
+            QCOMPARE(a["commands"].toObject(), (QJsonObject{{"ReadConstants", 1}, {"WriteConstants", 1}}));
+            QCOMPARE(b["commands"].toObject(), (QJsonObject{{"ReadConstants", 1}, {"WriteConstants", 1}}));
+            // By the modem's command numbers: A's write was the first command, B's the third.
+            QCOMPARE(a["changeRuns"].toArray(),
+                     (QJsonArray{
+                         QJsonObject{{"type", "WriteConstants"}, {"count", 1}, {"first", 1}, {"last", 1}}}));
+            QCOMPARE(b["changeRuns"].toArray(),
+                     (QJsonArray{
+                         QJsonObject{{"type", "WriteConstants"}, {"count", 1}, {"first", 3}, {"last", 3}}}));
+            QCOMPARE(stats["cableMoves"].toInt(), 2);
+            QCOMPARE(stats["connected"].toString(), "A");
+            QCOMPARE(stats["commandsTotal"].toInt(), 4);
+            QCOMPARE(SimState::Constants(ReadJsonFile(stateA)), forA);
+            QCOMPARE(SimState::Constants(ReadJsonFile(stateB)), forB);
+        }
+        SimProcess sim(
+            {"--state", stateA, "--state-b", stateB, "--swap-gap", "0", "--poll-ms", "5", "--trace"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        PtyHost host;
+        QVERIFY(host.open(sim.slavePath()));
+        QCOMPARE(host.ask(readConstants), Frame(0x05, Block(0, forA)));
+        QVERIFY(moveCable(sim, host, 1));
+        QCOMPARE(host.ask(readConstants), Frame(0x05, Block(0, forB)));
+        host.close();
+        QCOMPARE(sim.stop(), 0);
+    }
+
     void faultsFollowTheSeed() {
         QByteArray first, again, other;
         SeededFaults("42", &first);
@@ -670,6 +843,12 @@ private slots:
         QTest::newRow("loss without a value") << QStringList{"--lose-host"};
         QTest::newRow("flag with a value") << QStringList{"--empty=1"};
         QTest::newRow("stray argument") << QStringList{"/dev/ttyS0"};
+        QTest::newRow("cable moved after no command") << QStringList{"--swap-after", "0"};
+        QTest::newRow("negative gap") << QStringList{"--swap-gap=-1"};
+        QTest::newRow("one state file for both panels")
+            << QStringList{"--state", "p.json", "--state-b", "p.json"};
+        QTest::newRow("a replay has no panel to move")
+            << QStringList{"--replay", "t.trace", "--swap-after", "3"};
     }
     void badOptionsExit2() {
         QFETCH(QStringList, args);
