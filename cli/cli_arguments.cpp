@@ -71,8 +71,10 @@ CliArguments ParseCliArguments(const QStringList& args) {
             a.yes = true;
         } else if (arg == QLatin1String("--watch")) {
             a.watch = true;
-        } else if (arg == QLatin1String("--keep-plans")) {
-            a.keepPlans = true;
+        } else if (arg == QLatin1String("--keep-plans") || arg == QLatin1String("--no-keep-plans")) {
+            // Plans follow their files unless told otherwise; --keep-plans stays for the scripts that say so.
+            a.keepPlans = arg == QLatin1String("--keep-plans");
+            a.plansOption = arg;
         } else if (arg == QLatin1String("--force")) {
             a.force = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -98,8 +100,8 @@ CliArguments ParseCliArguments(const QStringList& args) {
             throw UsageError(Texts::CliNoAssignments());
         if (a.watch)
             throw UsageError(Texts::WatchOnlyWithPorts());
-        if (a.keepPlans)
-            throw UsageError(Texts::CliKeepPlansOnly());
+        if (!a.plansOption.isEmpty())
+            throw UsageError(Texts::CliKeepPlansOnly(a.plansOption));
         a.command = CliCommand::ConstantsSet;
         a.operands = words;
         CheckServiceArguments(a);
@@ -129,10 +131,11 @@ CliArguments ParseCliArguments(const QStringList& args) {
     if (a.watch && !a.ports.isEmpty())
         throw UsageError(Texts::WatchTakesNoPort());
     // Only the commands that move files can move the plans with them.
-    if (a.keepPlans && a.command != CliCommand::Remove && a.command != CliCommand::Upload &&
+    if (!a.plansOption.isEmpty() && a.command != CliCommand::Remove && a.command != CliCommand::Upload &&
         a.command != CliCommand::Erase)
-        throw UsageError(Texts::CliKeepPlansOnly());
-    if (a.force)
+        throw UsageError(Texts::CliKeepPlansOnly(a.plansOption));
+    // What can be most likely a mistake: an image not named as one, a file stored already or of no type.
+    if (a.force && a.command != CliCommand::Flash && a.command != CliCommand::Upload)
         throw UsageError(Texts::CliForceOnly());
     if (a.command == CliCommand::Remove)
         ParseFileNumbers(a.operands); // only to refuse a bad number before any port is opened

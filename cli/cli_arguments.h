@@ -37,9 +37,10 @@ struct CliArguments {
     bool quiet = false;
     bool verbose = false;
     bool yes = false;
-    bool watch = false;     // ports --watch: follow the ports until interrupted
-    bool keepPlans = false; // remove, upload, erase: plans follow their files by name
-    bool force = false;     // constants set: a plan may name a file that is no annual plan
+    bool watch = false;    // ports --watch: follow the ports until interrupted
+    bool keepPlans = true; // remove, upload, erase: plans follow their files by name (--no-keep-plans: no)
+    QString plansOption;   // --keep-plans or --no-keep-plans as given, for the check of where it belongs
+    bool force = false;    // write what is most likely a mistake: see the commands that take it
     bool help = false;
     bool version = false;
     CliCommand command = CliCommand::Info;

@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
         }
         if (args.command == CliCommand::Run)
             return RunWorkshop(args, ports);
-        return RunOnPorts(ports, *command,
-                          {args.json, args.quiet, args.verbose, args.keepPlans, args.service});
+        return RunOnPorts(ports, *command, {args.json, args.quiet, args.verbose, args.service});
     } catch (const UsageError& e) {
         return Fail(ExitCode::Usage, Outcome::UsageError, e.text(), args.json);
     } catch (const RefusedFile& e) {

@@ -14,6 +14,11 @@ const QStringList Keys = {QStringLiteral("identifier"), QStringLiteral("correcti
                           QStringLiteral("tz-offset"),  QStringLiteral("daylight"),
                           QStringLiteral("plan1"),      QStringLiteral("plan2")};
 
+// What the constants' rules refuse is refused in the same line as in the window's log.
+[[noreturn]] void Refuse(const QString& why) {
+    throw UsageError(Texts::ConstantsNotSaved(why));
+}
+
 // A number of the key's field, checked by the constants' own rule for it.
 int IntegerFor(const QString& key, const QString& text, QString (*problem)(qint64)) {
     bool ok = false;
@@ -21,14 +26,21 @@ int IntegerFor(const QString& key, const QString& text, QString (*problem)(qint6
     if (!ok)
         throw UsageError(Texts::CliNotInteger(key, text));
     if (const QString why = problem(v); !why.isEmpty())
-        throw UsageError(why);
+        Refuse(why);
     return static_cast<int>(v);
 }
 
 QString Identifier(const QString& text) {
     if (const QString why = IdentifierProblem(text); !why.isEmpty())
-        throw UsageError(why);
+        Refuse(why);
     return text;
+}
+
+int TimeZoneOffset(const QString& key, const QString& text, bool force) {
+    const int minutes = IntegerFor(key, text, TimeZoneProblem);
+    if (const QString doubt = TimeZoneDoubt(minutes); !doubt.isEmpty() && !force)
+        Refuse(doubt + Texts::PlanForceHint());
+    return minutes;
 }
 
 std::optional<int> PlanNumber(const QString& key, const QString& text) {
@@ -41,18 +53,20 @@ std::optional<int> PlanNumber(const QString& key, const QString& text) {
     return n;
 }
 
-int PlanIndex(int plan, const std::optional<int>& number, const PanelFiles& files, bool force) {
+int PlanIndex(int plan, const std::optional<int>& number, int read, const PanelFiles& files, bool force) {
     if (!number)
         return -1; // sent as 255: no plan
+    if (*number - 1 == read)
+        return read;
     const PlanProblem problem = CheckPlan(plan, *number - 1, files);
     if (problem && !(problem.forceable && force))
-        throw UsageError(problem.forceable ? problem.text + Texts::PlanForceHint() : problem.text);
+        Refuse(problem.forceable ? problem.text + Texts::PlanForceHint() : problem.text);
     return *number - 1;
 }
 
 } // namespace
 
-ConstantsChange ParseConstantsChange(const QStringList& assignments) {
+ConstantsChange ParseConstantsChange(const QStringList& assignments, bool force) {
     ConstantsChange c;
     QStringList seen;
     for (const QString& a : assignments) {
@@ -71,7 +85,7 @@ ConstantsChange ParseConstantsChange(const QStringList& assignments) {
         else if (key == Keys[1])
             c.correction = IntegerFor(key, value, CorrectionProblem);
         else if (key == Keys[2])
-            c.tzOffset = IntegerFor(key, value, TimeZoneProblem);
+            c.tzOffset = TimeZoneOffset(key, value, force);
         else if (key == Keys[3])
             c.daylight = IntegerFor(key, value, DaylightProblem);
         else if (key == Keys[4])
@@ -94,9 +108,9 @@ ConstantsValues ApplyConstantsChange(const ConstantsChange& change, const Consta
     if (change.daylight)
         v.DaylightSaving = *change.daylight;
     if (change.plan1)
-        v.Plan1 = PlanIndex(1, *change.plan1, files, force);
+        v.Plan1 = PlanIndex(1, *change.plan1, read.Plan1, files, force);
     if (change.plan2)
-        v.Plan2 = PlanIndex(2, *change.plan2, files, force);
+        v.Plan2 = PlanIndex(2, *change.plan2, read.Plan2, files, force);
     return v;
 }
 

@@ -20,11 +20,14 @@ struct ConstantsChange {
     std::optional<std::optional<int>> plan2;
 };
 
-// Throws UsageError for an unknown or repeated key, a value that is not a number, or one out of range.
-ConstantsChange ParseConstantsChange(const QStringList& assignments);
+// Throws UsageError for an unknown or repeated key, a value that is not a number, one out of range, or
+// (unless `force`) a time-zone offset no zone of the world has. A value the constants' rules refuse is
+// said in the window's own line.
+ConstantsChange ParseConstantsChange(const QStringList& assignments, bool force = false);
 
 // The values to write: `read` with the given keys replaced. Throws UsageError for a plan that names no
-// file of the panel's, or (unless `force`) a file that is no annual plan.
+// file of the panel's, or (unless `force`) a file that is no annual plan; a plan given as the panel holds
+// it is not looked at, as in the window.
 ConstantsValues ApplyConstantsChange(const ConstantsChange& change, const ConstantsValues& read,
                                      const PanelFiles& files, bool force);
 

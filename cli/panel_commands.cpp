@@ -1,10 +1,10 @@
 // The commands that read or change a panel: info, flash, upload, remove, erase and constants set.
+#include "cli/chosen_files.h"
 #include "cli/constants_change.h"
 #include "cli/panel_command.h"
 #include "cli/service_commands.h"
-#include "device/firmware.h"
-#include "engine/chosen_file.h"
-#include "filestore/file_upload.h"
+#include "device/firmware_image.h"
+#include "filestore/upload_checks.h"
 #include "texts/user_texts.h"
 
 #include <QFileInfo>
@@ -17,17 +17,21 @@ QString FreeText(const PanelSnapshot& panel) {
 }
 
 // The plans a command that moves files left naming other files: {"plan", "was", "number", "now",
-// "repointed"}, numbers from 1 as the window's table shows them.
+// "repointed", "after"}, numbers from 1 as the window's table shows them: what the removal or upload made
+// the plan name, whether the job pointed it back, and the file number it names once the command is done.
 void AddPlans(const PortResult& r, QJsonObject& entry) {
     QJsonArray plans;
+    const std::optional<ConstantsValues>& after = r.after.constants();
     for (const PlanMove& m : r.planMoves) {
         const auto text = [](const std::optional<QString>& s) { return s ? QJsonValue(*s) : QJsonValue(); };
+        const int index = !after ? NoPlan : m.plan == 1 ? after->Plan1 : after->Plan2;
         plans.append(
             QJsonObject{{QStringLiteral("plan"), m.plan},
                         {QStringLiteral("was"), text(m.was)},
                         {QStringLiteral("number"), m.nowIndex ? QJsonValue(*m.nowIndex + 1) : QJsonValue()},
                         {QStringLiteral("now"), text(m.now)},
-                        {QStringLiteral("repointed"), m.repointed}});
+                        {QStringLiteral("repointed"), m.repointed},
+                        {QStringLiteral("after"), index == NoPlan ? QJsonValue() : QJsonValue(index + 1)}});
     }
     entry.insert(QStringLiteral("plans"), plans);
 }
@@ -57,22 +61,22 @@ public:
 
 class FlashCommand final : public PanelCommand {
 public:
-    FlashCommand(QString path, QByteArray image) : path_(std::move(path)), image_(std::move(image)) {}
+    explicit FlashCommand(CliImage image) : image_(std::move(image)) {}
     JobPlan Plan(const PanelSnapshot&) const override {
         JobPlan plan;
-        plan.jobs.push_back(JobRequest::Flash(image_));
+        plan.jobs.push_back(JobRequest::Flash(image_.bytes));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
-        entry.insert(QStringLiteral("image"), path_);
-        entry.insert(QStringLiteral("size"), image_.size());
+        entry.insert(QStringLiteral("image"), image_.path);
+        entry.insert(QStringLiteral("size"), image_.bytes.size());
+        entry.insert(QStringLiteral("sha256"), ImageSha256(image_.bytes));
         entry.insert(QStringLiteral("flashed"), r.jobsDone == 1);
     }
-    QString Text(const PortResult& r) const override { return Texts::CliFlashed(r.port, image_.size()); }
+    QString Text(const PortResult& r) const override { return Texts::CliFlashed(r.port, image_.label); }
 
 private:
-    QString path_;
-    QByteArray image_;
+    CliImage image_;
 };
 
 class UploadCommand final : public PanelCommand {
@@ -81,14 +85,25 @@ public:
         QString path; // absolute: the panel stores where the file came from
         QByteArray contents;
     };
-    UploadCommand(std::vector<File> files, bool keepPlans)
-        : files_(std::move(files)), keepPlans_(keepPlans) {}
-    JobPlan Plan(const PanelSnapshot&) const override {
+    UploadCommand(std::vector<File> files, bool keepPlans, bool force)
+        : files_(std::move(files)), keepPlans_(keepPlans), force_(force) {}
+    JobPlan Plan(const PanelSnapshot& panel) const override {
+        JobPlan plan;
+        // A file the panel holds already, or one given twice, would be a second entry of the same file.
+        PanelFiles stored = panel.panelFiles();
+        for (const File& f : files_) {
+            if (const QStringList doubts = UploadDoubts(f.path, f.contents, stored);
+                !doubts.isEmpty() && !force_) {
+                plan.refusal = Outcome::UsageError;
+                plan.error = doubts.join(QStringLiteral("; ")) + Texts::UploadForceHint();
+                return plan;
+            }
+            stored << StoredFileOf(BuildFileUpload(f.path, f.contents, MaxStoreSize + UploadSpaceReserve));
+        }
         // One job: the engine checks the whole request against the panel's count and free space.
         std::vector<UploadFile> files;
         for (const File& f : files_)
             files.push_back({f.path, f.contents, false});
-        JobPlan plan;
         plan.jobs.push_back(KeepingPlans(JobRequest::Upload(std::move(files)), keepPlans_));
         return plan;
     }
@@ -111,6 +126,7 @@ public:
 private:
     std::vector<File> files_;
     bool keepPlans_;
+    bool force_;
 };
 
 class RemoveCommand final : public PanelCommand {
@@ -190,7 +206,7 @@ private:
 class ConstantsSetCommand final : public PanelCommand {
 public:
     ConstantsSetCommand(const QStringList& assignments, bool force)
-        : assignments_(assignments), change_(ParseConstantsChange(assignments)), force_(force) {}
+        : assignments_(assignments), change_(ParseConstantsChange(assignments, force)), force_(force) {}
     JobPlan Plan(const PanelSnapshot& panel) const override {
         JobPlan plan;
         // Keys not given keep what the panel holds, so without a reading there is nothing to start from.
@@ -224,19 +240,6 @@ private:
     bool force_;
 };
 
-QByteArray ReadOrRefuse(const QString& path, qint64 limit, const QString& tooLargeText) {
-    ChosenFile file;
-    try {
-        file = ReadChosenFile(path, limit);
-    } catch (const ChosenFileError& e) {
-        throw UsageError(QString::fromStdString(e.what()));
-    }
-    // No panel could take it, so no port is opened for it.
-    if (file.tooLarge)
-        throw RefusedFile(QStringLiteral("%1: %2").arg(path, tooLargeText));
-    return file.contents;
-}
-
 } // namespace
 
 std::unique_ptr<PanelCommand> MakePanelCommand(const CliArguments& args) {
@@ -245,17 +248,21 @@ std::unique_ptr<PanelCommand> MakePanelCommand(const CliArguments& args) {
         return nullptr; // a probe of the ports, not a command on a panel
     case CliCommand::Info:
         return std::make_unique<InfoCommand>();
-    case CliCommand::Flash: {
-        const QString path = args.operands.first();
-        return std::make_unique<FlashCommand>(path,
-                                              ReadOrRefuse(path, MaxFirmwareSize, FirmwareTooLargeText()));
-    }
+    case CliCommand::Flash:
+        return std::make_unique<FlashCommand>(ReadImage(args.operands.first(), args.force));
     case CliCommand::Upload: {
         std::vector<UploadCommand::File> files;
-        for (const QString& path : args.operands)
-            files.push_back({QFileInfo(path).absoluteFilePath(),
-                             ReadOrRefuse(path, MaxStoreSize, UploadRefusalText(UploadRefusal::urTooLarge))});
-        return std::make_unique<UploadCommand>(std::move(files), args.keepPlans);
+        for (const QString& path : args.operands) {
+            UploadCommand::File f{
+                QFileInfo(path).absoluteFilePath(),
+                ReadForPanel(path, MaxStoreSize, UploadRefusalText(UploadRefusal::urTooLarge))};
+            // A file of no known type is refused before any port is opened; a second copy needs the panel.
+            if (const QStringList doubts = UploadDoubts(f.path, f.contents, {});
+                !doubts.isEmpty() && !args.force)
+                throw UsageError(doubts.join(QStringLiteral("; ")) + Texts::UploadForceHint());
+            files.push_back(std::move(f));
+        }
+        return std::make_unique<UploadCommand>(std::move(files), args.keepPlans, args.force);
     }
     case CliCommand::Remove:
         return std::make_unique<RemoveCommand>(ParseFileNumbers(args.operands), args.keepPlans);

@@ -44,9 +44,13 @@ PanelFiles PanelSnapshot::panelFiles() const {
 }
 
 std::optional<int> PanelSnapshot::PlanNumber(int index) const {
-    if (index < 0 || index >= fileCount())
+    if (index < 0 || index == NoPlan)
         return std::nullopt;
     return index + 1;
+}
+
+bool PanelSnapshot::PlanFileMissing(int index) const {
+    return PlanNumber(index) && index >= fileCount();
 }
 
 void PanelSnapshot::AddJson(QJsonObject& out) const {
@@ -80,6 +84,9 @@ QJsonObject PanelSnapshot::ConstantsJson() const {
         {QStringLiteral("daylight"), c.DaylightSaving},
         {QStringLiteral("plan1"), NumberOrNull(PlanNumber(c.Plan1))},
         {QStringLiteral("plan2"), NumberOrNull(PlanNumber(c.Plan2))},
+        // A number the store has no file for is still the panel's plan, not "none": said, not hidden.
+        {QStringLiteral("plan1_missing"), PlanFileMissing(c.Plan1)},
+        {QStringLiteral("plan2_missing"), PlanFileMissing(c.Plan2)},
     };
 }
 
@@ -115,7 +122,9 @@ QString PanelSnapshot::Text() const {
     const auto plan = [this](int index) {
         const std::optional<int> n = PlanNumber(index);
         if (!n)
-            return Texts::CliPlanNone();
+            return Texts::PlanNone();
+        if (PlanFileMissing(index))
+            return Texts::PlanFileMissing(*n);
         const StoredFile& f = files_[*n - 1];
         return f.readable ? QStringLiteral("%1 (%2)").arg(*n).arg(f.info.Name) : QString::number(*n);
     };

@@ -36,8 +36,10 @@ public:
     std::optional<int> freeBytes() const { return free_; }
     const std::optional<ConstantsValues>& constants() const { return constants_; }
 
-    // 1-based as the window's table numbers files; nullopt for none (255) or an index beyond the store.
+    // 1-based as the window's table numbers files; nullopt for none (255). The number may name no file.
     std::optional<int> PlanNumber(int index) const;
+    // A plan number with no file behind it: the store holds fewer files.
+    bool PlanFileMissing(int index) const;
 
     // {"files": [...], "free": n, "constants": {...}}, merged into `out`.
     void AddJson(QJsonObject& out) const;

@@ -26,25 +26,29 @@ QJsonObject ResultJson(const PanelCommand& command, const PortResult& r) {
     return entry;
 }
 
-// What the jobs did to the annual plans, as the engine logged it, and how to keep them with their files.
-void TellPlanMoves(ErrorStream& err, const PortResult& r, bool keepPlans) {
-    bool left = false;
+// What the jobs did to the annual plans, as the engine logged it: the plans pointed back at their files,
+// in one line, or, where the plans were left as the panel holds them, which file each now names.
+void TellPlanMoves(ErrorStream& err, const PortResult& r) {
+    const QString prefix = QStringLiteral("ostrand-cli: %1: ").arg(r.port);
+    QStringList repointed;
+    QList<int> told;
     for (const PlanMove& m : r.planMoves) {
-        const QString prefix = QStringLiteral("ostrand-cli: %1: ").arg(r.port);
-        err.Line(prefix + Texts::PlanMoved(m.plan, m.was, m.nowIndex, m.now));
-        if (m.repointed) {
-            // Where it points now: the file of that name in the reading behind the job.
-            int index = -1;
-            for (const StoredFile& f : r.after.files())
-                if (index < 0 && m.was && f.readable && f.info.Name == *m.was)
-                    index = f.info.Index;
-            err.Line(prefix + Texts::PlanRepointed(m.plan, m.was, index));
+        if (!m.repointed) {
+            err.Line(prefix + Texts::PlanMoved(m.plan, m.was, m.nowIndex, m.now));
+            continue;
         }
-        left = left || !m.repointed;
+        // Several jobs may each point the same plan back; where it points now is said once.
+        if (told.contains(m.plan))
+            continue;
+        told << m.plan;
+        int index = -1;
+        for (const StoredFile& f : r.after.files())
+            if (index < 0 && m.was && f.readable && f.info.Name == *m.was)
+                index = f.info.Index;
+        repointed << Texts::PlanRepointed(m.plan, m.was, index);
     }
-    // With --keep-plans, a plan left where it fell names a file that is gone: there is nothing to follow.
-    if (left && !keepPlans)
-        err.Line(QStringLiteral("ostrand-cli: ") + Texts::KeepPlansHint());
+    if (!repointed.isEmpty())
+        err.Line(prefix + repointed.join(QLatin1Char(' ')));
 }
 
 } // namespace
@@ -112,7 +116,7 @@ int RunOnPorts(const QStringList& ports, const PanelCommand& command, const RunO
     for (const auto& run : runs) {
         const PortResult& r = run->result();
         exitCode = std::max(exitCode, ExitCodeOf(r.outcome));
-        TellPlanMoves(err, r, options.keepPlans);
+        TellPlanMoves(err, r);
         if (r.outcome != Outcome::Done && !r.error.isEmpty())
             err.Line(QStringLiteral("ostrand-cli: %1: %2").arg(r.port, r.error));
         if (const QString why = ReasonLine(r.service); !why.isEmpty())

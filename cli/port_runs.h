@@ -10,7 +10,6 @@ struct RunOptions {
     bool json = false;
     bool quiet = false;
     bool verbose = false;
-    bool keepPlans = false; // the jobs were asked to point moved plans back at their files
     ServiceOptions service;
 };
 

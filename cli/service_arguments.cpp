@@ -77,9 +77,10 @@ void CheckServiceArguments(const CliArguments& a) {
             throw UsageError(Texts::ServiceOperandExtra(name, a.operands[form->operands]));
         if (a.watch)
             throw UsageError(Texts::WatchOnlyWithPorts());
-        if (a.keepPlans)
-            throw UsageError(Texts::CliKeepPlansOnly());
-        if (a.force)
+        if (!a.plansOption.isEmpty())
+            throw UsageError(Texts::CliKeepPlansOnly(a.plansOption));
+        // verify and run take an image; the others write nothing a slip could make unusual.
+        if (a.force && a.command != CliCommand::Verify && a.command != CliCommand::Run)
             throw UsageError(Texts::CliForceOnly());
     }
     if (a.command == CliCommand::Restore && !a.yes)

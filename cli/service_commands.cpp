@@ -2,9 +2,9 @@
 // verify compares the panel's firmware with an image without writing.
 #include "cli/service_commands.h"
 
+#include "cli/chosen_files.h"
 #include "cli/snapshot_profile.h"
-#include "device/firmware.h"
-#include "engine/chosen_file.h"
+#include "device/firmware_image.h"
 #include "service/backup_store.h"
 #include "service/profile_diff.h"
 #include "service/profile_file.h"
@@ -129,36 +129,24 @@ private:
 
 class VerifyCommand final : public PanelCommand {
 public:
-    VerifyCommand(QString path, QByteArray image) : path_(std::move(path)), image_(std::move(image)) {}
+    explicit VerifyCommand(CliImage image) : image_(std::move(image)) {}
     JobPlan Plan(const PanelSnapshot&) const override {
         JobPlan plan;
-        plan.jobs.push_back(JobRequest::VerifyImage(image_));
+        plan.jobs.push_back(JobRequest::VerifyImage(image_.bytes));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
-        entry.insert(QStringLiteral("image"), path_);
-        entry.insert(QStringLiteral("size"), image_.size());
+        entry.insert(QStringLiteral("image"), image_.path);
+        entry.insert(QStringLiteral("size"), image_.bytes.size());
+        entry.insert(QStringLiteral("sha256"), ImageSha256(image_.bytes));
         entry.insert(QStringLiteral("matches"), r.jobsDone == 1);
         entry.insert(QStringLiteral("mismatch_offset"), NumberOrNull(r.service.mismatchOffset));
     }
-    QString Text(const PortResult& r) const override { return Texts::ImageMatches(r.port); }
+    QString Text(const PortResult& r) const override { return Texts::ImageMatches(r.port, image_.label); }
 
 private:
-    QString path_;
-    QByteArray image_;
+    CliImage image_;
 };
-
-QByteArray ImageOrThrow(const QString& path) {
-    ChosenFile file;
-    try {
-        file = ReadChosenFile(path, MaxFirmwareSize);
-    } catch (const ChosenFileError& e) {
-        throw UsageError(QString::fromStdString(e.what()));
-    }
-    if (file.tooLarge)
-        throw RefusedFile(QStringLiteral("%1: %2").arg(path, FirmwareTooLargeText()));
-    return file.contents;
-}
 
 } // namespace
 
@@ -171,7 +159,7 @@ std::unique_ptr<PanelCommand> MakeServiceCommand(const CliArguments& args) {
     case CliCommand::Restore:
         return std::make_unique<RestoreCommand>(args.operands.first(), ProfileOrThrow(args.operands.first()));
     case CliCommand::Verify:
-        return std::make_unique<VerifyCommand>(args.operands.first(), ImageOrThrow(args.operands.first()));
+        return std::make_unique<VerifyCommand>(ReadImage(args.operands.first(), args.force));
     default:
         return nullptr;
     }

@@ -2,13 +2,12 @@
 // unit's identifier checked, so that a mistake stops the run before a panel is touched.
 #include "cli/workshop_plan.h"
 
+#include "cli/chosen_files.h"
 #include "cli/cli_arguments.h"
 #include "cli/constants_change.h"
 #include "cli/panel_command.h"
-#include "device/firmware.h"
-#include "engine/chosen_file.h"
-#include "filestore/file_upload.h"
-#include "link/text_1251.h"
+#include "device/constants_rules.h"
+#include "filestore/upload_checks.h"
 #include "texts/user_texts.h"
 
 #include <QDir>
@@ -75,32 +74,22 @@ QString Resolved(const QDir& base, const QString& given) {
     return QFileInfo(base.absoluteFilePath(given)).absoluteFilePath();
 }
 
-QByteArray ReadOrThrow(const QString& path, qint64 limit, const QString& tooLargeText) {
-    ChosenFile file;
-    try {
-        file = ReadChosenFile(path, limit);
-    } catch (const ChosenFileError& e) {
-        throw UsageError(QString::fromStdString(e.what()));
-    }
-    if (file.tooLarge)
-        throw RefusedFile(QStringLiteral("%1: %2").arg(path, tooLargeText));
-    return file.contents;
-}
-
-WorkshopFile ReadFile(const QDir& base, const QString& given) {
+WorkshopFile ReadFile(const QDir& base, const QString& given, bool force) {
     WorkshopFile f;
     f.given = given;
     f.path = Resolved(base, given);
-    f.contents = ReadOrThrow(f.path, MaxStoreSize, UploadRefusalText(UploadRefusal::urTooLarge));
+    f.contents = ReadForPanel(f.path, MaxStoreSize, UploadRefusalText(UploadRefusal::urTooLarge));
     // What the panel will list: the same header the upload builds.
     const FileUpload upload = BuildFileUpload(f.path, f.contents, MaxStoreSize + UploadSpaceReserve);
     if (upload.Refusal != UploadRefusal::urNone)
         throw RefusedFile(QStringLiteral("%1: %2").arg(f.path, UploadRefusalText(upload.Refusal)));
-    const QByteArray& name = upload.Header.Name;
-    f.storedName =
-        FromWin1251({reinterpret_cast<const std::uint8_t*>(name.constData()), std::size_t(name.size())});
-    f.type = upload.Header.TypeCode;
-    f.size = upload.Header.TotalSize;
+    const FileInfo stored = StoredFileOf(upload);
+    f.storedName = stored.Name;
+    f.type = stored.TypeCode;
+    f.size = stored.Size;
+    // A file the panel holds already is not uploaded again here, so only its type can be a slip.
+    if (f.type == 0 && !force)
+        throw UsageError(Texts::UploadTypeUnknown(f.path) + Texts::UploadForceHint());
     return f;
 }
 
@@ -118,7 +107,7 @@ std::optional<WorkshopPlanFile> PlanFile(Fields& fields, const char* key) {
     fields.Bad(QLatin1String(key));
 }
 
-WorkshopConstants ReadConstants(const QJsonObject& object, int units) {
+WorkshopConstants ReadConstants(const QJsonObject& object, int units, bool force) {
     Fields c(object, QStringLiteral("constants"));
     WorkshopConstants k;
     if (const std::optional<QJsonValue> id = c.Take("identifier")) {
@@ -138,7 +127,9 @@ WorkshopConstants ReadConstants(const QJsonObject& object, int units) {
     }
     k.first = c.Int("first", 0, 1'000'000).value_or(1);
     k.correction = c.Int("correction", -128, 127);
-    k.tzOffset = c.Int("tz_offset", -32768, 32767);
+    k.tzOffset = c.Int("tz_offset", TimeZoneRange.low, TimeZoneRange.high);
+    if (const QString doubt = k.tzOffset ? TimeZoneDoubt(*k.tzOffset) : QString(); !doubt.isEmpty() && !force)
+        throw UsageError(Texts::ConstantsNotSaved(doubt + Texts::PlanForceHint()));
     k.daylight = c.Int("daylight", 0, 1);
     k.plan1 = PlanFile(c, "plan1");
     k.plan2 = PlanFile(c, "plan2");
@@ -178,7 +169,7 @@ std::optional<QString> WorkshopPlan::IdentifierFor(int unit) const {
     return std::nullopt;
 }
 
-WorkshopPlan LoadWorkshopPlan(const QString& path, int units) {
+WorkshopPlan LoadWorkshopPlan(const QString& path, int units, bool force) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw UsageError(Texts::CannotOpenFile(path, file.errorString()));
@@ -197,8 +188,10 @@ WorkshopPlan LoadWorkshopPlan(const QString& path, int units) {
         top.Bad(QStringLiteral("format"));
     top.Int("version", 1, 1);
     if (const std::optional<QString> firmware = top.String("firmware")) {
-        plan.firmwarePath = Resolved(base, *firmware);
-        plan.firmware = ReadOrThrow(plan.firmwarePath, MaxFirmwareSize, FirmwareTooLargeText());
+        CliImage image = ReadImage(Resolved(base, *firmware), force);
+        plan.firmwarePath = image.path;
+        plan.firmware = std::move(image.bytes);
+        plan.firmwareLabel = image.label;
     }
     if (const std::optional<QJsonValue> verify = top.Take("verify_first")) {
         if (!verify->isBool())
@@ -211,13 +204,13 @@ WorkshopPlan LoadWorkshopPlan(const QString& path, int units) {
         for (const QJsonValue& v : files->toArray()) {
             if (!v.isString() || v.toString().isEmpty())
                 top.Bad(QStringLiteral("files"));
-            plan.files.push_back(ReadFile(base, v.toString()));
+            plan.files.push_back(ReadFile(base, v.toString(), force));
         }
     }
     if (const std::optional<QJsonValue> constants = top.Take("constants")) {
         if (!constants->isObject())
             top.Bad(QStringLiteral("constants"));
-        plan.constants = ReadConstants(constants->toObject(), units);
+        plan.constants = ReadConstants(constants->toObject(), units, force);
     }
     top.NoOthers();
     // Every unit's identifier as the panel will take it: not too long, every character carried.

@@ -50,6 +50,7 @@ struct WorkshopPlan {
     QString path;
     QString firmwarePath; // empty: no firmware step
     QByteArray firmware;
+    QString firmwareLabel; // name, size and hash, as the reports name the image
     bool verifyFirst = false;
     std::vector<WorkshopFile> files;
     std::optional<WorkshopConstants> constants;
@@ -63,6 +64,7 @@ struct WorkshopPlan {
 QString ExpandIdentifier(const QString& pattern, int n);
 
 // Reads and checks the plan for `units` panels: the image and the files read, every identifier checked.
-// Throws UsageError (a file that cannot be read, an unknown key, a value out of range) or RefusedFile (an
+// Throws UsageError (a file that cannot be read, an unknown key, a value out of range, or, unless `force`,
+// an image not named as one, a file of no known type, a time-zone offset no zone has) or RefusedFile (an
 // image or file no panel could take).
-WorkshopPlan LoadWorkshopPlan(const QString& path, int units);
+WorkshopPlan LoadWorkshopPlan(const QString& path, int units, bool force = false);

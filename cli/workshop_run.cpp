@@ -8,6 +8,7 @@
 #include "cli/workshop_progress.h"
 #include "cli/workshop_unit.h"
 #include "device/constants.h"
+#include "device/firmware_image.h"
 #include "texts/user_texts.h"
 
 #include <QElapsedTimer>
@@ -51,7 +52,7 @@ QJsonValue Nullable(const QString& text) {
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
 }
 
-QJsonObject ReportJson(const WorkshopReport& r) {
+QJsonObject ReportJson(const WorkshopReport& r, const WorkshopPlan& plan) {
     QJsonObject o{
         {QStringLiteral("port"), r.port},
         {QStringLiteral("unit"), r.unit + 1},
@@ -71,13 +72,18 @@ QJsonObject ReportJson(const WorkshopReport& r) {
     };
     if (!r.error.isEmpty())
         o.insert(QStringLiteral("error"), r.error);
+    if (!plan.firmwarePath.isEmpty())
+        o.insert(QStringLiteral("image"),
+                 QJsonObject{{QStringLiteral("path"), plan.firmwarePath},
+                             {QStringLiteral("size"), plan.firmware.size()},
+                             {QStringLiteral("sha256"), ImageSha256(plan.firmware)}});
     ServiceReport service = r.service;
     service.backups.clear(); // "backup" says it
     AddServiceJson(service, o);
     return o;
 }
 
-QString FirmwareText(const WorkshopReport& r) {
+QString FirmwareState(const WorkshopReport& r) {
     if (r.firmware == QLatin1String("written"))
         return Texts::WorkshopFirmwareWritten();
     if (r.firmware == QLatin1String("matched"))
@@ -89,6 +95,12 @@ QString FirmwareText(const WorkshopReport& r) {
     if (r.firmware == QLatin1String("not-run"))
         return Texts::WorkshopFirmwareNotWritten();
     return {};
+}
+
+// The firmware step's state with the image it is about.
+QString FirmwareText(const WorkshopReport& r, const WorkshopPlan& plan) {
+    const QString state = FirmwareState(r);
+    return state.isEmpty() ? state : QStringLiteral("%1 (%2)").arg(state, plan.firmwareLabel);
 }
 
 QString ConstantsText(const WorkshopReport& r) {
@@ -106,7 +118,7 @@ QString ConstantsText(const WorkshopReport& r) {
 }
 
 // The unit's report without --json: one line, then what differs (or would change), indented.
-QString ReportText(const WorkshopReport& r) {
+QString ReportText(const WorkshopReport& r, const WorkshopPlan& plan) {
     QStringList parts;
     if (r.dryRun)
         parts << Texts::WorkshopDryRun();
@@ -117,7 +129,7 @@ QString ReportText(const WorkshopReport& r) {
         parts << Texts::WorkshopAttempts(r.attempts);
     if (!r.backup.isEmpty())
         parts << Texts::WorkshopBackup(r.backup);
-    if (const QString f = FirmwareText(r); !f.isEmpty())
+    if (const QString f = FirmwareText(r, plan); !f.isEmpty())
         parts << f;
     if (!r.removed.isEmpty())
         parts << Texts::WorkshopFilesRemoved(Shown(r.removed));
@@ -178,7 +190,7 @@ QStringList ChangeLines(const ProfileDiff& diff) {
 
 int RunWorkshop(const CliArguments& args, const QStringList& ports) {
     // Everything that can be wrong with the plan is found before a port is opened.
-    const WorkshopPlan plan = LoadWorkshopPlan(args.operands.first(), int(ports.size()));
+    const WorkshopPlan plan = LoadWorkshopPlan(args.operands.first(), int(ports.size()), args.force);
     std::vector<PortServiceSetup> setups = PrepareServiceTools(ports, args.service);
 
     WorkshopProgress progress(int(ports.size()), !args.quiet && StderrIsTerminal());
@@ -253,7 +265,7 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
                                          1, 1));
             progress.Redraw(clock.elapsed(), true);
             if (args.json)
-                JsonLine(ReportJson(u->report()));
+                JsonLine(ReportJson(u->report(), plan));
             if (++finished == int(units.size()))
                 loop.quit();
         });
@@ -287,7 +299,7 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
         if (args.verbose)
             err.Line(LineSummaryLine(r.port, r.service, ports.size() > 1));
         if (!args.json)
-            texts << ReportText(r);
+            texts << ReportText(r, plan);
     }
     if (!texts.isEmpty())
         WriteStdout(texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));

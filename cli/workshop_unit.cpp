@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int NoPlan = 255;
-
 // Failures of the line, not of the panel: the same unit may well succeed when tried again.
 bool LineFailure(JobEnd end) {
     return end == JobEnd::ModemSilent || end == JobEnd::NoAnswer || end == JobEnd::PortUnavailable ||
@@ -32,6 +30,20 @@ QString BaseName(const QString& stored) {
 
 int PlanValue(int index) {
     return index < 0 || index >= NoPlan ? NoPlan : index;
+}
+
+// Where a plan on file `index` of `before` stands once the files are `after`: the same place while it holds
+// a file of the same name, else the first file of that name, else none.
+int FollowedPlan(int index, const QList<ProfileFile>& before, const QList<ProfileFile>& after) {
+    if (index < 0 || index >= before.size())
+        return NoPlan;
+    const QString& name = before[index].name;
+    if (index < after.size() && after[index].name == name)
+        return index;
+    for (const ProfileFile& f : after)
+        if (f.name == name)
+            return f.number - 1;
+    return NoPlan;
 }
 
 bool SameConstants(const ConstantsValues& a, const ConstantsValues& b) {
@@ -292,6 +304,11 @@ bool WorkshopUnit::PlanTarget(const PanelProfile& now, QString* error) {
     }
 
     values_ = now.constants;
+    // The file jobs point the plans back at their files by name, or at none where the file is gone or
+    // was none; the plan's own constants below may then set them.
+    if (!removals_.empty() || !uploads_.empty())
+        for (int* plan : {&values_.Plan1, &values_.Plan2})
+            *plan = FollowedPlan(*plan, now.files, target.files);
     if (const std::optional<WorkshopConstants>& c = plan_.constants) {
         if (report_.identifier)
             values_.Identifier = *report_.identifier;

@@ -13,8 +13,6 @@ QString RangeProblem(const QString& field, qint64 value, ValueRange range) {
                : QString();
 }
 
-constexpr int NoPlan = 255;
-
 } // namespace
 
 bool IsAnnualPlan(std::uint16_t typeCode) {
@@ -64,13 +62,36 @@ PlanProblem CheckPlan(int plan, int index, const PanelFiles& files) {
     return {};
 }
 
-QString ConstantsProblem(const ConstantsValues& values, const PanelFiles& files) {
+QString TimeZoneDoubt(qint64 minutes) {
+    return minutes < LikelyTimeZoneRange.low || minutes > LikelyTimeZoneRange.high
+               ? Texts::TimeZoneUnlikely(minutes)
+               : QString();
+}
+
+ConstantsCheck CheckConstants(const ConstantsValues& values, const ConstantsValues& read,
+                              const PanelFiles& files) {
+    ConstantsCheck check;
+    const PlanProblem plans[2] = {
+        values.Plan1 == read.Plan1 ? PlanProblem{} : CheckPlan(1, values.Plan1, files),
+        values.Plan2 == read.Plan2 ? PlanProblem{} : CheckPlan(2, values.Plan2, files)};
     for (const QString& problem :
          {IdentifierProblem(values.Identifier), CorrectionProblem(values.Correction),
-          TimeZoneProblem(values.TimeZoneOffset), DaylightProblem(values.DaylightSaving),
-          CheckPlan(1, values.Plan1, files).text, CheckPlan(2, values.Plan2, files).text}) {
-        if (!problem.isEmpty())
-            return problem;
+          TimeZoneProblem(values.TimeZoneOffset), DaylightProblem(values.DaylightSaving)}) {
+        if (!problem.isEmpty()) {
+            check.refusal = problem;
+            return check;
+        }
     }
-    return {};
+    for (const PlanProblem& plan : plans) {
+        if (plan && !plan.forceable) {
+            check.refusal = plan.text;
+            return check;
+        }
+    }
+    if (const QString doubt = TimeZoneDoubt(values.TimeZoneOffset); !doubt.isEmpty())
+        check.doubts << doubt;
+    for (const PlanProblem& plan : plans)
+        if (plan)
+            check.doubts << plan.text;
+    return check;
 }

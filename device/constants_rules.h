@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,12 @@ struct ValueRange {
 inline constexpr ValueRange CorrectionRange{-128, 127};
 inline constexpr ValueRange TimeZoneRange{-32768, 32767};
 inline constexpr ValueRange DaylightRange{0, 1};
+// The world's time zones run from UTC-12:00 to UTC+14:00. An offset outside fits the field but is most
+// likely a slip (hours typed as minutes, a digit too many), so it is written only when the user insists.
+inline constexpr ValueRange LikelyTimeZoneRange{-720, 840};
+
+// The plan byte of "no annual plan".
+inline constexpr int NoPlan = 255;
 
 // The panel's files by index as a refresh read them (nullopt: a reply too short to read).
 using PanelFiles = QList<std::optional<FileInfo>>;
@@ -31,6 +38,9 @@ QString IdentifierProblem(const QString& identifier);
 QString CorrectionProblem(qint64 ppm);
 QString TimeZoneProblem(qint64 minutes);
 QString DaylightProblem(qint64 mode);
+// Why an offset the field holds is most likely a mistake, or an empty text: the window asks, the command
+// line wants --force.
+QString TimeZoneDoubt(qint64 minutes);
 
 struct PlanProblem {
     QString text;
@@ -41,5 +51,11 @@ struct PlanProblem {
 // Annual plan `plan` (1 or 2) set to file index `index` (-1 or 255: no plan).
 PlanProblem CheckPlan(int plan, int index, const PanelFiles& files);
 
-// The first problem of a whole set of values as the window writes them, or an empty text.
-QString ConstantsProblem(const ConstantsValues& values, const PanelFiles& files);
+// A whole set of values as the window writes them, against the constants the panel holds (`read`).
+struct ConstantsCheck {
+    QString refusal;    // the first value the panel cannot take; empty when it can take them all
+    QStringList doubts; // values it can take that are most likely a mistake, to be confirmed first
+};
+// A plan left as the panel holds it is not looked at: it blocks nothing it did not block before.
+ConstantsCheck CheckConstants(const ConstantsValues& values, const ConstantsValues& read,
+                              const PanelFiles& files);

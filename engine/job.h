@@ -37,8 +37,9 @@ struct JobRequest {
     // cannot be written stops the job.
     bool backupFirst = false;
     // A removal, erase or upload that leaves an annual plan naming another file than before points it
-    // back at its file by name (or at no file) in the same job.
-    bool keepPlans = false;
+    // back at its file by name, or at no file when its file is gone, in the same job. Off, the plans'
+    // numbers stay as the panel holds them.
+    bool keepPlans = true;
     QByteArray image;                 // Flash, VerifyImage
     bool imageTooLarge = false;       // Flash, VerifyImage: refused unread
     std::vector<UploadFile> files;    // Upload, in order
@@ -103,7 +104,7 @@ struct PlanMove {
     std::optional<QString> was;  // the file it named before (nullopt: none)
     std::optional<int> nowIndex; // the file index it names now (nullopt: no plan)
     std::optional<QString> now;  // that file's name (nullopt: no such file)
-    bool repointed = false;      // the job pointed it back at `was`
+    bool repointed = false;      // the job pointed it back at `was`, or at none when `was` is gone
     bool operator==(const PlanMove&) const = default;
 };
 

@@ -121,7 +121,12 @@ bool LinkSession::FollowPlans() {
     };
     ConstantsValues values = *reading_.constants;
     int* plans[2] = {&values.Plan1, &values.Plan2};
-    bool repoint = false;
+    const bool keep = job_->request.keepPlans && !job_->repointed;
+    // A file whose description came back unreadable may be the one a plan names: such a plan is not taken
+    // for one whose file is gone.
+    const bool allRead = std::all_of(reading_.files.begin(), reading_.files.end(),
+                                     [](const std::optional<FileInfo>& f) { return f.has_value(); });
+    QStringList repointed;
     for (int k = 0; k < 2; ++k) {
         const std::optional<QString>& was = (*job_->planNames)[std::size_t(k)];
         const int index = *plans[k];
@@ -129,26 +134,30 @@ bool LinkSession::FollowPlans() {
         // The reading after a re-point only confirms it; what was said stays said.
         const bool told = std::any_of(job_->planMoves.begin(), job_->planMoves.end(),
                                       [&](const PlanMove& m) { return m.plan == k + 1; });
-        if (now == was || told)
+        // A number with no file behind it is no plan the user chose: the next upload would make it one.
+        const bool dangling = index != NoPlan && index >= reading_.files.size();
+        if (told || (now == was && !(keep && dangling)))
             continue;
         PlanMove move{k + 1, was, index == NoPlan ? std::nullopt : std::optional(index), now, false};
-        AddLog(Texts::PlanMoved(k + 1, was, move.nowIndex, now));
-        if (job_->request.keepPlans && !job_->repointed) {
-            // Back at the file of the same name (the first, if several), or at none when it named none.
-            int target = was ? -1 : NoPlan;
-            for (int i = 0; was && i < reading_.files.size() && target < 0; ++i)
-                if (reading_.files[i] && reading_.files[i]->Name == *was)
-                    target = i;
-            if (target >= 0) {
-                *plans[k] = target;
-                move.repointed = repoint = true;
-                AddLog(Texts::PlanRepointed(k + 1, was, target));
-            }
+        // Back at the file of the same name (the first, if several), or at none when it is gone.
+        int target = NoPlan;
+        for (int i = 0; was && i < reading_.files.size() && target == NoPlan; ++i)
+            if (reading_.files[i] && reading_.files[i]->Name == *was)
+                target = i;
+        if (!keep || (target == NoPlan && was && !allRead)) {
+            AddLog(Texts::PlanMoved(k + 1, was, move.nowIndex, now));
+            job_->planMoves << move;
+            continue;
         }
+        *plans[k] = target;
+        move.repointed = true;
+        repointed << Texts::PlanRepointed(k + 1, was, target == NoPlan ? -1 : target);
         job_->planMoves << move;
     }
-    if (!repoint)
+    if (repointed.isEmpty())
         return false;
+    // One line for what the job did to the plans.
+    AddLog(repointed.join(QLatin1Char(' ')));
     job_->repointed = true;
     StoreConstants(ConstantsBuffer, values);
     Push(MsgType::WriteConstants, ConstantsBuffer.data(), ConstantsLength);

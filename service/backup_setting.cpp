@@ -15,16 +15,32 @@ std::unique_ptr<QSettings> OpenStore() {
     return settings;
 }
 
+bool Switch(const QString& key) {
+    return OpenStore()->value(key, true).toBool();
+}
+
+void SetSwitch(const QString& key, bool enabled) {
+    const auto store = OpenStore();
+    store->setValue(key, enabled);
+    store->sync();
+}
+
 } // namespace
 
 bool AutomaticBackupsEnabled() {
-    return OpenStore()->value(AutoBackupSettingKey, true).toBool();
+    return Switch(AutoBackupSettingKey);
 }
 
 void SetAutomaticBackupsEnabled(bool enabled) {
-    const auto store = OpenStore();
-    store->setValue(AutoBackupSettingKey, enabled);
-    store->sync();
+    SetSwitch(AutoBackupSettingKey, enabled);
+}
+
+bool PlansFollowFilesEnabled() {
+    return Switch(PlansFollowSettingKey);
+}
+
+void SetPlansFollowFilesEnabled(bool enabled) {
+    SetSwitch(PlansFollowSettingKey, enabled);
 }
 
 QString ServiceSettingsFile() {

@@ -1,12 +1,17 @@
-// The switch for automatic backups, kept in the user's own settings store beside the chosen port.
+// The window's switches for the jobs that change a panel (automatic backups, plans that follow their
+// files), kept in the user's own settings store beside the chosen port.
 #pragma once
 
 #include <QString>
 
-// The value that holds the switch; a store without it means on.
+// The values that hold the switches; a store without one means on.
 inline const QString AutoBackupSettingKey = QStringLiteral("AutomaticBackups");
+inline const QString PlansFollowSettingKey = QStringLiteral("PlansFollowFiles");
 
 bool AutomaticBackupsEnabled();
 void SetAutomaticBackupsEnabled(bool enabled);
+// Off: a job that moves files leaves the annual plans' numbers as the panel holds them.
+bool PlansFollowFilesEnabled();
+void SetPlansFollowFilesEnabled(bool enabled);
 // The file behind the store, for tests and for "where is it kept".
 QString ServiceSettingsFile();

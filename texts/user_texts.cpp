@@ -130,7 +130,11 @@ QString PlanMoved(int plan, const std::optional<QString>& was, std::optional<int
 }
 QString PlanRepointed(int plan, const std::optional<QString>& name, int index) {
     if (!name)
-        return QStringLiteral("Годовой план %1 снова не указывает ни на один файл.").arg(plan);
+        return QStringLiteral("Годовой план %1 теперь не указывает ни на один файл.").arg(plan);
+    if (index < 0)
+        return QStringLiteral("Годовой план %1 больше не указывает ни на один файл: «%2» в пульте нет.")
+            .arg(plan)
+            .arg(*name);
     return QStringLiteral("Годовой план %1 снова указывает на «%2» (файл №%3).")
         .arg(plan)
         .arg(*name)
@@ -525,8 +529,8 @@ QString ProfileSaved(const QString& port, const QString& identifier, const QStri
 QString ConstantsRestored(const QString& port, const QString& path) {
     return QStringLiteral("%1: константы восстановлены из %2 и проверены").arg(port, path);
 }
-QString ImageMatches(const QString& port) {
-    return QStringLiteral("%1: совпадает").arg(port);
+QString ImageMatches(const QString& port, const QString& imageLabel) {
+    return QStringLiteral("%1: совпадает (%2)").arg(port, imageLabel);
 }
 
 QString PlanNotJson(const QString& path, qint64 offset) {
@@ -901,6 +905,20 @@ QString PlanNotAnnual(int plan, int number, const QString& name, const QString& 
 QString PlanForceHint() {
     return QStringLiteral("; записать все равно: --force");
 }
+QString TimeZoneUnlikely(qint64 minutes) {
+    const qint64 hours = (minutes < 0 ? -minutes : minutes) / 60;
+    const qint64 rest = (minutes < 0 ? -minutes : minutes) % 60;
+    return QStringLiteral("смещение часового пояса %1 минут (UTC%2%3:%4) - такого часового пояса нет "
+                          "(от UTC-12:00 до UTC+14:00, от -720 до 840 минут)")
+        .arg(minutes)
+        .arg(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(rest, 2, 10, QLatin1Char('0'));
+}
+QString ConstantsQuestion(const QStringList& doubts) {
+    return QStringLiteral("Проверьте константы перед записью:\n") + doubts.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\nЗаписать их все равно?");
+}
 QString ConstantsNotSaved(const QString& why) {
     return QStringLiteral("Константы не записаны (%1)!").arg(why);
 }
@@ -908,12 +926,52 @@ QString ConstantsNotRead() {
     return QStringLiteral(
         "Константы не записаны: константы этого пульта еще не прочитаны, нажмите «Обновить»!");
 }
-QString PlansQuestion(const QStringList& moves) {
-    return QStringLiteral("Годовые планы указывают теперь на другие файлы:\n") +
-           moves.join(QLatin1Char('\n')) + QStringLiteral("\n\nВернуть планы к их прежним файлам по имени?");
+QString PlanNone() {
+    return QStringLiteral("нет");
 }
-QString KeepPlansHint() {
-    return QStringLiteral("Чтобы планы следовали за своими файлами, задайте --keep-plans.");
+QString PlanFileMissing(int number) {
+    return QStringLiteral("файл №%1 (в пульте его нет)").arg(number);
+}
+QString PlansFollowMenu() {
+    return QStringLiteral("Годовые планы следуют за своими файлами");
+}
+
+QString ImageEmpty(const QString& path) {
+    return QStringLiteral("Файл «%1» пуст - это не прошивка: в пульт ничего не передано!").arg(path);
+}
+QString ImageNotMts(const QString& path) {
+    return QStringLiteral("файл «%1» не похож на прошивку: имя прошивки оканчивается на .mts").arg(path);
+}
+QString ImageLabel(const QString& name, qint64 bytes, const QString& sha256Head) {
+    return QStringLiteral("%1, %2 байт, SHA-256 %3").arg(name).arg(bytes).arg(sha256Head);
+}
+QString FirmwareImageLine(const QString& label) {
+    return QStringLiteral("Образ прошивки: %1.").arg(label);
+}
+QString FirmwareQuestion(const QString& doubt) {
+    QString text = doubt;
+    text[0] = text[0].toUpper();
+    return text + QStringLiteral(".\n\nЗаписать его в пульт как прошивку?");
+}
+QString ImageForceHint() {
+    return QStringLiteral("; если это все же прошивка: --force");
+}
+QString UploadStoredAlready(const QString& path, int number) {
+    return QStringLiteral("файл «%1» уже есть в пульте (№%2: то же имя, тип и размер)").arg(path).arg(number);
+}
+QString UploadTypeUnknown(const QString& path) {
+    return QStringLiteral("тип файла «%1» не известен пульту (.YP1, .T2S, .K0, .K1, .KTS): он будет "
+                          "записан как «Неизвестный тип 0h»")
+        .arg(path);
+}
+QString UploadQuestion(const QStringList& doubts) {
+    QStringList lines = doubts;
+    for (QString& line : lines)
+        line[0] = line[0].toUpper();
+    return lines.join(QStringLiteral(".\n")) + QStringLiteral(".\n\nДобавить файл все равно?");
+}
+QString UploadForceHint() {
+    return QStringLiteral("; добавить все равно: --force");
 }
 
 QString SystemError(int code) {
@@ -995,7 +1053,8 @@ QString CliPanelCommands() {
         "  erase --yes                 удаление всех файлов\n"
         "  constants set КЛЮЧ=ЗНАЧЕНИЕ...\n"
         "                              запись констант; ключи: identifier, correction (-128..127),\n"
-        "                              tz-offset (минуты, -32768..32767), daylight (0 Нет, 1 Есть),\n"
+        "                              tz-offset (минуты, -720..840, с --force -32768..32767),\n"
+        "                              daylight (0 Нет, 1 Есть),\n"
         "                              plan1, plan2 (номер файла годового плана или none);\n"
         "                              остальные не меняются\n");
 }
@@ -1009,9 +1068,11 @@ QString CliOptions() {
         "  -q, --quiet      без индикатора хода операции\n"
         "  -v, --verbose    журнал связи на stderr\n"
         "  -y, --yes        подтверждение для erase\n"
-        "  --keep-plans     для remove, upload, erase: годовые планы, которые указали бы на другие\n"
-        "                   файлы, снова указывают на свои файлы по имени\n"
-        "  --force          для constants set: годовым планом может стать файл другого типа\n");
+        "  --no-keep-plans  для remove, upload, erase: оставить номера годовых планов как есть (без\n"
+        "                   ключа планы снова указывают на свои файлы по имени, а без файла - ни на какой)\n"
+        "  --force          записать то, что скорее всего ошибка: план на файле другого типа, смещение\n"
+        "                   часового пояса, какого нет, образ не .mts, файл, который в пульте уже есть\n"
+        "                   или неизвестного типа\n");
 }
 QString CliHelpOptions() {
     return QStringLiteral("  -h, --help       эта справка\n"
@@ -1065,11 +1126,11 @@ QString CliExtraOperand(const QString& command, const QString& operand) {
 QString CliEraseNeedsYes() {
     return QStringLiteral("erase удаляет все файлы из памяти пульта: подтвердите ключом --yes");
 }
-QString CliKeepPlansOnly() {
-    return QStringLiteral("--keep-plans бывает только у команд remove, upload и erase");
+QString CliKeepPlansOnly(const QString& option) {
+    return QStringLiteral("%1 бывает только у команд remove, upload и erase").arg(option);
 }
 QString CliForceOnly() {
-    return QStringLiteral("--force бывает только у команды constants set");
+    return QStringLiteral("--force бывает только у команд constants set, flash, verify, upload и run");
 }
 QString CliNotFileNumber(const QString& text, int maximum) {
     return QStringLiteral("remove: «%1» не номер файла (1..%2)").arg(text).arg(maximum);
@@ -1105,8 +1166,8 @@ QString CliFreeTail(int bytes) {
 QString CliPortHeading(const QString& port) {
     return QStringLiteral("Порт %1").arg(port);
 }
-QString CliFlashed(const QString& port, qint64 bytes) {
-    return QStringLiteral("%1: прошивка записана и проверена (%2 байт)").arg(port).arg(bytes);
+QString CliFlashed(const QString& port, const QString& imageLabel) {
+    return QStringLiteral("%1: прошивка записана и проверена (%2)").arg(port, imageLabel);
 }
 QString CliUploaded(const QString& port, int added, int files, const QString& freeTail) {
     return QStringLiteral("%1: добавлено файлов: %2; в пульте файлов: %3%4")
@@ -1136,9 +1197,6 @@ QString CliFileUnread() {
 }
 QString CliConstantsUnread() {
     return QStringLiteral("Константы не прочитаны.");
-}
-QString CliPlanNone() {
-    return QStringLiteral("нет");
 }
 QString CliConstantLine(const QString& label, const QString& value) {
     return QStringLiteral("%1 %2").arg(label, value);

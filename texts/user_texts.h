@@ -51,6 +51,7 @@ QString BackupFailed(const QString& why);
 // An annual plan that names another file than before the job (index 0-based; nullopt name: no file).
 QString PlanMoved(int plan, const std::optional<QString>& was, std::optional<int> nowIndex,
                   const std::optional<QString>& now);
+// Pointed back at file `index` by its name, or at none (index -1) when it named none or its file is gone.
 QString PlanRepointed(int plan, const std::optional<QString>& name, int index);
 QString ImageDiffers(int offset);
 
@@ -188,7 +189,7 @@ QString TraceNotWritten(const QString& path, const QString& why);
 QString PortHeading(const QString& port); // "Порт /dev/ttyUSB0"
 QString ProfileSaved(const QString& port, const QString& identifier, const QString& path);
 QString ConstantsRestored(const QString& port, const QString& path);
-QString ImageMatches(const QString& port); // "...: совпадает"
+QString ImageMatches(const QString& port, const QString& imageLabel); // "...: совпадает (...)"
 // Workshop plans and runs.
 QString PlanNotJson(const QString& path, qint64 offset);
 QString PlanFieldBad(const QString& field);
@@ -314,12 +315,28 @@ QString FieldDaylight();
 QString PlanNoSuchFile(int plan, int number, int files);
 QString PlanFileNotRead(int plan, int number);
 QString PlanNotAnnual(int plan, int number, const QString& name, const QString& typeName);
-QString PlanForceHint(); // the command line's way past the refusal above
+QString PlanForceHint(); // the command line's way past the refusal above, and past TimeZoneUnlikely
+QString TimeZoneUnlikely(qint64 minutes); // an offset no time zone of the world has
+QString ConstantsQuestion(const QStringList& doubts);
 QString ConstantsNotSaved(const QString& why);
 QString ConstantsNotRead();
-// Annual plans that name other files than before a job.
-QString PlansQuestion(const QStringList& moves);
-QString KeepPlansHint();
+// The annual plans as the window and the command line show them, and the window's switch for them.
+QString PlanNone();                  // "нет"
+QString PlanFileMissing(int number); // "файл №4 (в пульте его нет)"
+QString PlansFollowMenu();
+
+// Images and uploads that are most likely picked by mistake: refused, asked about in the window, or
+// written from the command line only with --force.
+QString ImageEmpty(const QString& path);
+QString ImageNotMts(const QString& path);
+QString ImageLabel(const QString& name, qint64 bytes, const QString& sha256Head); // "main.mts, 600 байт, ..."
+QString FirmwareImageLine(const QString& label); // the window's log line before a firmware write
+QString FirmwareQuestion(const QString& doubt);
+QString ImageForceHint();
+QString UploadStoredAlready(const QString& path, int number);
+QString UploadTypeUnknown(const QString& path);
+QString UploadQuestion(const QStringList& doubts);
+QString UploadForceHint();
 
 // System errors in the program's words.
 QString SystemError(int code); // errno
@@ -356,7 +373,7 @@ QString CliNoImage();
 QString CliNoOperands(const QString& command);
 QString CliExtraOperand(const QString& command, const QString& operand);
 QString CliEraseNeedsYes();
-QString CliKeepPlansOnly();
+QString CliKeepPlansOnly(const QString& option);
 QString CliForceOnly();
 QString CliNotFileNumber(const QString& text, int maximum);
 QString CliNoPortStored();
@@ -369,14 +386,13 @@ QString CliNoSuchFile(int number, int files);
 QString CliConstantsNotRead();
 QString CliFreeTail(int bytes); // "; свободно %d байт"
 QString CliPortHeading(const QString& port);
-QString CliFlashed(const QString& port, qint64 bytes);
+QString CliFlashed(const QString& port, const QString& imageLabel);
 QString CliUploaded(const QString& port, int added, int files, const QString& freeTail);
 QString CliRemoved(const QString& port, const QString& numbers, int files, const QString& freeTail);
 QString CliErased(const QString& port, int erased, int files, const QString& freeTail);
 QString CliConstantsWritten(const QString& port, const QString& assignments);
 QString CliFileUnread(); // a file row whose reply was not read
 QString CliConstantsUnread();
-QString CliPlanNone();
 QString CliConstantLine(const QString& label, const QString& value);
 QString CliCorrectionValue(int ppm);
 QString CliTimeZoneValue(int minutes);

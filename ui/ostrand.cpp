@@ -1,9 +1,7 @@
 // The main window: its components, the message log, the queue indicator, start-up and the exit question.
 #include "ui/ostrand.h"
 
-#include "engine/backup_writer.h"
 #include "engine/job_words.h"
-#include "service/backup_setting.h"
 #include "texts/user_texts.h"
 #include "trace/traffic_trace.h"
 #include "ui/com_cfg.h"
@@ -36,7 +34,6 @@
 #include <QTextCursor>
 #include <QToolButton>
 
-#include <algorithm>
 #include <exception>
 
 namespace {
@@ -156,7 +153,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(r, &EngineReports::statusText, StatusBar1,
             [this](const QString& text) { StatusBar1->showMessage(text); });
     connect(r, &EngineReports::jobStarted, this, &TForm1::OnJobStarted);
-    connect(r, &EngineReports::jobEnded, this, &TForm1::OnJobEnded);
     // Service tools: OSTRAND_TRACE=FILE records the line's traffic there, before any port is opened.
     if (TrafficTap* trace = TrafficTrace::FromEnvironment().release())
         engine.Call([trace](LinkEngine& e) { e.SetTrafficTap(std::unique_ptr<TrafficTap>(trace)); });
@@ -270,6 +266,7 @@ void TForm1::CreateConstantsPanel(QWidget* client) {
     vzIntEdit1 = new TvzIntEdit(GroupBox1);
     vzIntEdit1->setGeometry(176, 62, 145, 19);
     SetBold(vzIntEdit1);
+    vzIntEdit1->OnChange = [this](QObject* Sender) { vzIntEdit1Change(Sender); };
     Label3 = MakeLabel(GroupBox1, 328, 64, Texts::MinutesUnit());
 
     Label2 = MakeLabel(GroupBox1, 8, 88, Texts::DaylightLabel());
@@ -481,7 +478,7 @@ QString TForm1::PortText() {
 }
 
 void TForm1::SubmitJob(JobRequest request) {
-    AskAutomaticBackup(request, AutomaticBackupsEnabled());
+    ApplySwitches(request);
     // The name is read here, for each job: the dialog's text is the one run-time copy of it.
     Post([name = PortText(), request = std::move(request)](LinkSession& s) mutable {
         s.Submit(std::move(request), name);
@@ -491,16 +488,6 @@ void TForm1::SubmitJob(JobRequest request) {
 // A refusal in the status bar belongs to the job that was refused; the next job starts with it cleared.
 void TForm1::OnJobStarted() {
     StatusBar1->clearMessage();
-}
-
-void TForm1::OnJobEnded(const JobResult& result) {
-    QList<PlanMove> moves;
-    for (const PlanMove& move : result.planMoves) {
-        if (!move.repointed)
-            moves << move;
-    }
-    if (!moves.isEmpty())
-        OfferPlansBack(moves);
 }
 
 namespace {
@@ -521,70 +508,6 @@ bool TForm1::AskYesNo(QMessageBox::Icon icon, const QString& text,
     QMessageBox box(icon, caption, text, QMessageBox::Yes | QMessageBox::No, this);
     DressYesNo(box, defaultButton);
     return box.exec() == QMessageBox::Yes;
-}
-
-void TForm1::OfferPlansBack(const QList<PlanMove>& moves) {
-    // What each plan named before the first of the jobs that moved it is what it goes back to.
-    for (const PlanMove& move : moves) {
-        auto known = std::find_if(pendingPlanMoves_.begin(), pendingPlanMoves_.end(),
-                                  [&](const PlanMove& m) { return m.plan == move.plan; });
-        if (known == pendingPlanMoves_.end()) {
-            pendingPlanMoves_ << move;
-            continue;
-        }
-        known->nowIndex = move.nowIndex;
-        known->now = move.now;
-    }
-    std::sort(pendingPlanMoves_.begin(), pendingPlanMoves_.end(),
-              [](const PlanMove& a, const PlanMove& b) { return a.plan < b.plan; });
-    QStringList lines;
-    for (const PlanMove& m : pendingPlanMoves_)
-        lines << Texts::PlanMoved(m.plan, m.was, m.nowIndex, m.now);
-    if (plansQuestion_) {
-        plansQuestion_->setText(Texts::PlansQuestion(lines));
-        return;
-    }
-    // Not modal in the way exec() is: the window goes on showing what the engine reports meanwhile.
-    auto* box = new QMessageBox(QMessageBox::Question, Texts::ConfirmCaption(), Texts::PlansQuestion(lines),
-                                QMessageBox::Yes | QMessageBox::No, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    DressYesNo(*box, QMessageBox::No);
-    connect(box, &QMessageBox::finished, this, [this, box] {
-        const bool yes = box->clickedButton() == box->button(QMessageBox::Yes);
-        if (yes)
-            Run([this] { PointPlansBack(); });
-        pendingPlanMoves_.clear();
-    });
-    plansQuestion_ = box;
-    box->open();
-}
-
-void TForm1::PointPlansBack() {
-    // The panel's own constants, not what is being edited: only the plans change.
-    if (!panelConstants_ || panelConstantsPort_ != PortText()) {
-        AddLog(Texts::ConstantsNotRead());
-        return;
-    }
-    ConstantsValues values = *panelConstants_;
-    bool changed = false;
-    for (const PlanMove& move : pendingPlanMoves_) {
-        // Back at the file of that name (the first, if several), or at none when it named none; a file
-        // that is gone leaves its plan as it is.
-        int target = -1;
-        if (move.was) {
-            const auto file =
-                std::find_if(shownFiles_.begin(), shownFiles_.end(),
-                             [&](const std::optional<FileInfo>& f) { return f && f->Name == *move.was; });
-            if (file == shownFiles_.end())
-                continue;
-            target = int(file - shownFiles_.begin());
-        }
-        int& plan = move.plan == 1 ? values.Plan1 : values.Plan2;
-        plan = target;
-        changed = true;
-    }
-    if (changed)
-        SubmitJob(JobRequest::SaveConstants(values));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -8,7 +8,6 @@
 
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -168,11 +167,15 @@ public:
     QAction* N10 = nullptr; // "Сохранить копию пульта…"
     QAction* N11 = nullptr; // "Сравнить с копией…"
     QAction* N12 = nullptr; // "Резервная копия перед записью" (Настройка)
+    QAction* N13 = nullptr; // "Годовые планы следуют за своими файлами" (Настройка)
     QLabel* LineLabel = nullptr; // the last job's line quality, at the right of the status bar
     PanelCopies* Copies = nullptr;
     void N10Click();
     void N11Click();
     void N12Click();
+    void N13Click();
+    // What the switches of Настройка ask of every job: a backup first, plans that follow their files.
+    void ApplySwitches(JobRequest& request);
     void ShowLineQuality(const JobResult& result);
     // The port named in the settings dialog; SubmitJob, waiting for the job's id.
     QString PortName();
@@ -184,14 +187,9 @@ public:
     void ToolButton8Click();
     void SaveConstants();
     void StringGrid1DblClick();
+    // The number boxes mark a value the panel cannot take, or would most likely not want, as it is typed.
     void vzIntEdit2Change(QObject* Sender);
-
-    // Annual plans that a job left naming other files: one question, and on Yes a constants write that
-    // points them back at their files by name, from the constants the panel last reported.
-    void OfferPlansBack(const QList<PlanMove>& moves);
-    void PointPlansBack();
-    // The open question, if any (it does not block: the engine's reports go on meanwhile).
-    QMessageBox* PlansQuestion() const { return plansQuestion_; }
+    void vzIntEdit1Change(QObject* Sender);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -215,7 +213,6 @@ private:
     // Drops the oldest lines beyond the log's bounds.
     void TrimMemo();
     void OnJobStarted();
-    void OnJobEnded(const JobResult& result);
     QString PortText();
 
     // The queue indicator is painted at most this often: during a firmware job it changes with every
@@ -233,8 +230,6 @@ private:
     // panel's identifier and plans, nor the PC's time zone, as this panel's.
     std::optional<ConstantsValues> panelConstants_;
     QString panelConstantsPort_;
-    QList<PlanMove> pendingPlanMoves_;
-    QPointer<QMessageBox> plansQuestion_;
     QFileDialog* OpenDialog1_ = nullptr;
     QFileDialog* OpenDialog2_ = nullptr;
 };

@@ -205,7 +205,13 @@ void TvzIntEdit::UpdateText() {
 }
 
 void TvzIntEdit::TextChanged(QObject* Sender) {
-    SetValue(TextToInt(text()));
+    // A sign typed alone is the start of a number: it stands for 0 until the digits follow and stays as
+    // typed. Rewritten as "0", it would turn every negative number typed over a selection positive.
+    const QString t = text();
+    if (t == QLatin1String("-") || t == QLatin1String("+"))
+        StoreValue(0);
+    else
+        SetValue(TextToInt(t));
     TvzNumEdit::TextChanged(Sender);
 }
 

@@ -66,6 +66,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    // Stores a value without rewriting the text, for a text that stands for it as typed.
+    void StoreValue(std::int32_t value) { FValue = value; }
+
     // True while the box writes its own text, so that the text is not read back into Value.
     bool Updating = false;
 

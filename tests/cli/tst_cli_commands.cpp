@@ -23,8 +23,8 @@ QByteArray RandomBytes(int size, quint32 seed) {
 // Byte position in the modem's constants -> the byte expected there.
 using ByteEdits = QMap<int, int>;
 
-QJsonValue PlanNumber(std::uint8_t index, qsizetype files) {
-    return index < files ? QJsonValue(index + 1) : QJsonValue(QJsonValue::Null);
+QJsonValue PlanNumber(std::uint8_t index) {
+    return index == 255 ? QJsonValue(QJsonValue::Null) : QJsonValue(index + 1);
 }
 
 } // namespace
@@ -74,8 +74,10 @@ private slots:
         QCOMPARE(k["tz_offset"].toInt(), std::int16_t(std::uint8_t(c[ConstantsAt::TimeZone]) |
                                                       std::uint8_t(c[ConstantsAt::TimeZone + 1]) << 8));
         QCOMPARE(k["daylight"].toInt(), std::uint8_t(c[ConstantsAt::Daylight]));
-        QCOMPARE(k["plan1"], PlanNumber(std::uint8_t(c[ConstantsAt::Plan1]), files.size()));
-        QCOMPARE(k["plan2"], PlanNumber(std::uint8_t(c[ConstantsAt::Plan2]), files.size()));
+        QCOMPARE(k["plan1"], PlanNumber(std::uint8_t(c[ConstantsAt::Plan1])));
+        QCOMPARE(k["plan2"], PlanNumber(std::uint8_t(c[ConstantsAt::Plan2])));
+        QCOMPARE(k["plan1_missing"].toBool(), std::uint8_t(c[ConstantsAt::Plan1]) >= files.size() &&
+                                                  std::uint8_t(c[ConstantsAt::Plan1]) != 255);
         QVERIFY(text.out.contains(
             QStringLiteral("Идентификатор модема: %1").arg(k["identifier"].toString()).toUtf8()));
     }
@@ -183,7 +185,7 @@ private slots:
         QCOMPARE(removed[1].toObject()["name"].toString(), Text(before[1].name));
     }
 
-    // The store is emptied; the plans the constants still name point beyond it and read as none.
+    // The store is emptied, and the plans with it: they name no file, not numbers beyond the store.
     void eraseEmptiesTheStore() {
         SimProcess sim(SimArgs());
         QVERIFY2(sim.start(), qPrintable(sim.error()));
@@ -200,7 +202,7 @@ private slots:
 
         QVERIFY2(info.exitCode == 0, info.describe());
         const QJsonObject k = info.json().object()["constants"].toObject();
-        QVERIFY(std::uint8_t(SimState::Constants(sim.state())[ConstantsAt::Plan1]) != 255);
+        QCOMPARE(std::uint8_t(SimState::Constants(sim.state())[ConstantsAt::Plan1]), 255);
         QCOMPARE(k["plan1"], QJsonValue(QJsonValue::Null));
         QCOMPARE(k["plan2"], QJsonValue(QJsonValue::Null));
     }
@@ -220,10 +222,11 @@ private slots:
             panel.insert(1 + i, i < id.size() ? std::uint8_t(id[i]) : 0);
         QTest::newRow("identifier, correction, daylight, plan 1")
             << QStringList{"identifier=ПУЛЬТ-12", "correction=127", "daylight=0", "plan1=1"} << panel;
-        QTest::newRow("lowest values") << QStringList{"correction=-128", "tz-offset=-32768"}
-                                       << ByteEdits{{ConstantsAt::Correction, 0x80},
-                                                    {ConstantsAt::TimeZone, 0},
-                                                    {ConstantsAt::TimeZone + 1, 0x80}};
+        QTest::newRow("lowest values, forced")
+            << QStringList{"correction=-128", "tz-offset=-32768", "--force"}
+            << ByteEdits{{ConstantsAt::Correction, 0x80},
+                         {ConstantsAt::TimeZone, 0},
+                         {ConstantsAt::TimeZone + 1, 0x80}};
     }
     // Written, verified and read back; every byte the assignments do not name keeps what the modem held.
     void constantsSetChangesOnlyTheKeysGiven() {
@@ -244,7 +247,7 @@ private slots:
         QVERIFY2(o.exitCode == 0, o.describe());
         QCOMPARE(SimState::Constants(sim.state()).toHex(' '), constants.toHex(' '));
         const QJsonObject doc = o.json().object();
-        QCOMPARE(doc["changed"].toObject().size(), assignments.size());
+        QCOMPARE(doc["changed"].toObject().size(), assignments.filter(QStringLiteral("=")).size());
         QCOMPARE(doc["outcome"].toString(), "done");
     }
 };

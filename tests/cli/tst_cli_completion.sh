@@ -44,9 +44,11 @@ check "ostrand-cli constants set tz" tz-offset=
 check "ostrand-cli constants set identifier = A plan" plan1= plan2= - identifier=
 check "ostrand-cli constants set daylight = " 0 1
 check "ostrand-cli --port COM2 constants set plan1 = n" none
-check "ostrand-cli constants set --f" --force - --keep-plans
-check "ostrand-cli remove --k" --keep-plans - --force
-check "ostrand-cli erase --" --yes --keep-plans --port --json
+check "ostrand-cli constants set --f" --force - --no-keep-plans
+check "ostrand-cli remove --n" --no-keep-plans --no-backup - --force
+check "ostrand-cli erase --" --yes --no-keep-plans --port --json - --force
+check "ostrand-cli upload --" --force --no-keep-plans
+check "ostrand-cli flash --f" --force - --no-keep-plans
 check "ostrand-cli ports --w" --watch
 check "ostrand-cli --port COM1" COM1 COM10 COM16 - COM2
 check "ostrand-cli --port = COM1" COM1 COM16

@@ -27,6 +27,10 @@ private slots:
     void initTestCase() {
         QVERIFY(!WriteFile(files_.filePath("64k.mts"), QByteArray(65536, '\x5A')).isEmpty());
         QVERIFY(!WriteFile(files_.filePath("small.mts"), QByteArray(64, '\x11')).isEmpty());
+        QVERIFY(!WriteFile(files_.filePath("small.bin"), QByteArray(64, '\x11')).isEmpty());
+        QVERIFY(!WriteFile(files_.filePath("empty.mts"), {}).isEmpty());
+        QVERIFY(!WriteFile(files_.filePath("notes.txt"), "notes").isEmpty());
+        QVERIFY(!WriteFile(files_.filePath("small.YP1"), QByteArray(64, '\x02')).isEmpty());
         // Below what any store could hold, above the simulated store's 16,384 bytes.
         QVERIFY(!WriteFile(files_.filePath("big.YP1"), QByteArray(20000, '\x01')).isEmpty());
         demo_ = DemoState();
@@ -53,9 +57,29 @@ private slots:
         QTest::newRow("--keep-plans where no file moves")
             << QStringList() << on + QStringList{"--keep-plans", "info"} << 2 << "--keep-plans бывает только"
             << true;
-        QTest::newRow("--force where no plan is set")
+        QTest::newRow("--no-keep-plans where no file moves")
+            << QStringList() << on + QStringList{"--no-keep-plans", "info"} << 2
+            << "--no-keep-plans бывает только" << true;
+        QTest::newRow("--force where nothing is forced")
             << QStringList() << on + QStringList{"--force", "remove", "1"} << 2 << "--force бывает только"
             << true;
+        QTest::newRow("empty image") << QStringList() << on + QStringList{"flash", "%DIR%/empty.mts"} << 1
+                                     << "пуст - это не прошивка" << true;
+        QTest::newRow("image not named as one")
+            << QStringList() << on + QStringList{"flash", "%DIR%/small.bin"} << 2 << "не похож на прошивку"
+            << true;
+        QTest::newRow("a plan compared as an image")
+            << QStringList() << on + QStringList{"verify", "%DIR%/big.YP1"} << 2
+            << "если это все же прошивка: --force" << true;
+        QTest::newRow("file of no known type")
+            << QStringList() << on + QStringList{"upload", "%DIR%/notes.txt"} << 2
+            << "«Неизвестный тип 0h»; добавить все равно: --force" << true;
+        QTest::newRow("the same file twice")
+            << QStringList() << on + QStringList{"upload", "%DIR%/small.YP1", "%DIR%/small.YP1"} << 2
+            << "уже есть в пульте (№5" << true;
+        QTest::newRow("a time zone no zone has")
+            << QStringList() << on + QStringList{"constants", "set", "tz-offset=20000"} << 2
+            << "такого часового пояса нет" << true;
         QTest::newRow("image of 64 KiB") << QStringList() << on + QStringList{"flash", "%DIR%/64k.mts"} << 1
                                          << "Файл слишком большой!" << true;
         QTest::newRow("missing file") << QStringList() << on + QStringList{"upload", "%DIR%/none.YP1"} << 2

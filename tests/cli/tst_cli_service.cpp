@@ -5,6 +5,7 @@
 #include "support/run_until.h"
 #include "trace/trace_format.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -254,7 +255,11 @@ void TstCliService::verifyComparesWithoutWriting() {
     QCOMPARE(doc["matches"].toBool(), exitCode == 0);
     QCOMPARE(doc["mismatch_offset"], offset < 0 ? QJsonValue() : QJsonValue(offset));
     if (exitCode == 0)
-        QCOMPARE(text.out, (sim.slavePath() + ": совпадает\n").toUtf8());
+        QCOMPARE(text.out,
+                 QStringLiteral("%1: совпадает (candidate.mts, 3000 байт, SHA-256 %2)\n")
+                     .arg(sim.slavePath(),
+                          QCryptographicHash::hash(candidate, QCryptographicHash::Sha256).toHex().left(12))
+                     .toUtf8());
     else
         QVERIFY2(text.errText().contains(QStringLiteral("по адресу %1").arg(offset)), text.describe());
     const QJsonObject handled = sim.stats()["commands"].toObject();

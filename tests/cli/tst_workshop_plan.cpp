@@ -110,17 +110,40 @@ private slots:
         QTest::newRow("identifier outside Windows-1251")
             << QByteArray(R"({"constants": {"identifier": "路口-{n}"}})") << "символ «路»";
         QTest::newRow("verify_first not a flag") << QByteArray(R"({"verify_first": 1})") << "«verify_first»";
+        // What is most likely a slip is written only with --force, as by the commands of their own.
+        QTest::newRow("a plan as the firmware")
+            << QByteArray(R"({"firmware": "plans/ZIMA.YP1"})") << "не похож на прошивку";
+        QTest::newRow("a file of no known type") << QByteArray(R"({"files": ["notes.txt"]})")
+                                                 << "«Неизвестный тип 0h»; добавить все равно: --force";
+        QTest::newRow("a time zone no zone has")
+            << QByteArray(R"({"constants": {"tz_offset": 1000}})") << "такого часового пояса нет";
     }
     void refusesMistakes() {
         QFETCH(QByteArray, json);
         QFETCH(QString, message);
         QTemporaryDir dir;
+        Write(dir, "plans/ZIMA.YP1", QByteArray(100, 'z'));
+        Write(dir, "notes.txt", "notes");
         try {
             LoadWorkshopPlan(Write(dir, "plan.json", json), 1);
             QFAIL("the plan was taken");
         } catch (const UsageError& e) {
             QVERIFY2(e.text().contains(message), qPrintable(e.text()));
         }
+    }
+
+    // With --force the same plan is taken, and the image is named as the reports name it.
+    void forcedMistakesAreTaken() {
+        QTemporaryDir dir;
+        Write(dir, "fw.bin", QByteArray("abc"));
+        Write(dir, "notes.txt", "notes");
+        const WorkshopPlan plan = LoadWorkshopPlan(
+            Write(dir, "plan.json",
+                  R"({"firmware": "fw.bin", "files": ["notes.txt"], "constants": {"tz_offset": 1000}})"),
+            1, true);
+        QCOMPARE(plan.firmwareLabel, QStringLiteral("fw.bin, 3 байт, SHA-256 ba7816bf8f01"));
+        QCOMPARE(plan.files.front().type, 0);
+        QCOMPARE(plan.constants->tzOffset, 1000);
     }
 
     // What no panel could take is refused as the flash and upload commands refuse it.
@@ -132,6 +155,9 @@ private slots:
         Write(dir, "big.YP1", QByteArray(70000, 'x'));
         QVERIFY_THROWS_EXCEPTION(RefusedFile,
                                  LoadWorkshopPlan(Write(dir, "b.json", R"({"files": ["big.YP1"]})"), 1));
+        Write(dir, "empty.mts", {});
+        QVERIFY_THROWS_EXCEPTION(
+            RefusedFile, LoadWorkshopPlan(Write(dir, "c.json", R"({"firmware": "empty.mts"})"), 1, true));
     }
 };
 

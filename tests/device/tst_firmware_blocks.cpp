@@ -1,6 +1,7 @@
 // Firmware blocks: one per started 32 bytes, the last one's tail from the block before, size limit, verify
-// status.
+// status; a chosen image's checks and its name in the reports.
 #include "device/firmware.h"
+#include "device/firmware_image.h"
 #include "link/frame.h"
 #include "link/message_types.h"
 
@@ -78,6 +79,36 @@ private slots:
         QVERIFY(!BuildProgramBlocks(QByteArray(65536, 'x')));
         QVERIFY(!BuildProgramBlocks(QByteArray(70000, 'x')));
         QCOMPARE(FirmwareTooLargeText(), QStringLiteral("Файл слишком большой!"));
+    }
+
+    // What the front ends check of a chosen image before anything goes out, and how they name it.
+    void chosenImage_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("doubted");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("an image") << "/fw/main.mts" << QByteArray("abc") << false << false
+                                  << "main.mts, 3 байт, SHA-256 ba7816bf8f01";
+        QTest::newRow("upper-case extension")
+            << "MAIN.MTS" << QByteArray("abc") << false << false << "MAIN.MTS, 3 байт, SHA-256 ba7816bf8f01";
+        QTest::newRow("empty") << "empty.mts" << QByteArray() << true << false
+                               << "empty.mts, 0 байт, SHA-256 e3b0c44298fc";
+        QTest::newRow("a plan picked by mistake") << "plans/ZIMA.YP1" << QByteArray("abc") << false << true
+                                                  << "ZIMA.YP1, 3 байт, SHA-256 ba7816bf8f01";
+        QTest::newRow("a copy of an image") << "main.mts.bak" << QByteArray("abc") << false << true
+                                            << "main.mts.bak, 3 байт, SHA-256 ba7816bf8f01";
+    }
+    void chosenImage() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, image);
+        QFETCH(bool, refused);
+        QFETCH(bool, doubted);
+        QFETCH(QString, label);
+        QCOMPARE(!ImageRefusal(path, image).isEmpty(), refused);
+        QCOMPARE(!ImageDoubt(path).isEmpty(), doubted);
+        QCOMPARE(ImageLabel(path, image), label);
+        QCOMPARE(ImageSha256(image).size(), 64);
     }
 
     void verifyStatus_data() {

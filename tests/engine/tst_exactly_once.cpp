@@ -374,9 +374,12 @@ QByteArray PlanFile(const Memory& m, int plan) {
     return index < m.files.size() ? m.files[index].mid(5, std::uint8_t(m.files[index][4])) : QByteArray();
 }
 
-// A job asked to keep the plans leaves each one naming the file it named before, where that file is left.
+// A job that moves files and keeps the plans leaves each one naming the file it named before where that
+// file is left, and naming none (255) where it is gone or was none.
 QString CheckPlansKept(const JobRun& j) {
-    if (!j.request.keepPlans)
+    const JobKind kind = j.request.kind;
+    if (!j.request.keepPlans ||
+        (kind != JobKind::Remove && kind != JobKind::Erase && kind != JobKind::Upload))
         return {};
     for (int plan : {1, 2}) {
         const QByteArray was = PlanFile(j.before, plan);
@@ -385,6 +388,9 @@ QString CheckPlansKept(const JobRun& j) {
         });
         if (!was.isEmpty() && left && PlanFile(j.after, plan) != was)
             return QStringLiteral("plan %1 no longer names its file").arg(plan);
+        const int index = std::uint8_t(j.after.constants[std::size_t(24 + plan)]);
+        if ((was.isEmpty() || !left) && index != 255 && PlanFile(j.after, plan) != was)
+            return QStringLiteral("plan %1 names a file it did not name, or a number with no file").arg(plan);
     }
     return {};
 }
@@ -679,12 +685,15 @@ private slots:
         QCOMPARE(r.end, JobEnd::Done);
         // Plan 1 (index 1) now names the third file; plan 2 (index 0) names what was the second.
         const QString third = FromWin1251(ByteSpan(PanelDevice::Demo().fileName(2)));
-        QCOMPARE(r.planMoves, (QList<PlanMove>{{1, second, 1, third, keep}, {2, first, 0, second, false}}));
-        QVERIFY(line.log().contains(Texts::PlanMoved(1, second, 1, third)));
-        QVERIFY(line.log().contains(Texts::PlanMoved(2, first, 0, second)));
+        QCOMPARE(r.planMoves, (QList<PlanMove>{{1, second, 1, third, keep}, {2, first, 0, second, keep}}));
+        QCOMPARE(line.log().contains(Texts::PlanMoved(1, second, 1, third)), !keep);
+        QCOMPARE(line.log().contains(Texts::PlanMoved(2, first, 0, second)), !keep);
         QCOMPARE(int(device.constants()[25]), keep ? 0 : 1);
-        QCOMPARE(int(device.constants()[26]), 0); // its file is gone: nothing to point back at
-        QCOMPARE(line.log().contains(Texts::PlanRepointed(1, second, 0)), keep);
+        QCOMPARE(int(device.constants()[26]), keep ? 255 : 0); // its file is gone: it names none
+        // Kept, one line says where both plans went.
+        QCOMPARE(line.log().contains(Texts::PlanRepointed(1, second, 0) + QLatin1Char(' ') +
+                                     Texts::PlanRepointed(2, first, -1)),
+                 keep);
         QCOMPARE(line.constantsReported()->Plan1, keep ? 0 : 1);
     }
 

@@ -1,6 +1,9 @@
 // The window's file-store, firmware and constants operations with no modem attached: what they queue in the
 // engine, show and log, how they refuse bad input, and what the engine's reports of a refresh put in the
 // table, the plan choosers and the constants panel.
+#include "device/firmware_image.h"
+#include "filestore/upload_checks.h"
+#include "link/text_1251.h"
 #include "service/backup_setting.h"
 #include "support/engine_access.h"
 #include "support/modal.h"
@@ -10,6 +13,7 @@
 #include "window/window_fixture.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 
@@ -92,6 +96,12 @@ bool RefreshTwoFiles(Panel& p, const QByteArray& constants) {
            p.Answer(FileInfoReply(1, 2, 9, "b")) && p.Answer(Bytes({0x10, 0x27})) && p.Answer(constants);
 }
 
+// A year plan "a" and a program "b", read by a whole refresh that ends with `constants`.
+bool RefreshPlanAndProgram(Panel& p, const QByteArray& constants) {
+    return p.StartRefresh(2) && p.Answer(FileInfoReply(0, 2, 9, "a")) &&
+           p.Answer(FileInfoReply(1, 0x8000, 9, "b")) && p.Answer(Bytes({0x10, 0x27})) && p.Answer(constants);
+}
+
 // The annual plan bytes (payload offsets 28 and 29) of the first WriteConstants in the queue.
 QByteArray QueuedPlanBytes(const Panel& p) {
     for (const Command& c : p.Queue())
@@ -127,8 +137,11 @@ private slots:
         QCOMPARE(p.w->GridCell(0, 0), QStringLiteral("№№"));
         for (int row = 1; row < count + 2; ++row)
             QVERIFY(p.w->GridCell(1, row).isEmpty());
-        QCOMPARE(p.w->ComboBox2->count(), 0);
-        QCOMPARE(p.w->ComboBox3->count(), 0);
+        for (QComboBox* chooser : {p.w->ComboBox2, p.w->ComboBox3}) {
+            QCOMPARE(chooser->count(), 1);
+            QCOMPARE(chooser->itemText(0), QStringLiteral("нет"));
+            QCOMPARE(chooser->currentIndex(), -1);
+        }
         const QList<Command> queue = p.Queue();
         QCOMPARE(queue.size(), count + 2);
         for (int i = 0; i < count; ++i)
@@ -155,10 +168,11 @@ private slots:
         QCOMPARE(p.w->GridCell(2, 3), QStringLiteral("Программа"));
         QCOMPARE(p.w->GridCell(3, 3), QStringLiteral("65535 б."));
         for (QComboBox* chooser : {p.w->ComboBox2, p.w->ComboBox3}) {
-            QCOMPARE(chooser->count(), 3);
+            QCOMPARE(chooser->count(), 4);
             QCOMPARE(chooser->itemText(0), QStringLiteral("A"));
             QCOMPARE(chooser->itemText(1), QString());
             QCOMPARE(chooser->itemText(2), QStringLiteral("Пул"));
+            QCOMPARE(chooser->itemText(3), QStringLiteral("нет"));
         }
     }
 
@@ -420,6 +434,116 @@ private slots:
         QCOMPARE(w.Log(), before);
     }
 
+    // A chosen image is checked before anything is asked of the engine: an empty one is refused, one not
+    // named as an image is asked about (No the default), and the log names the image that goes.
+    void imageChecks_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("answer"); // empty: no question
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("empty image") << "empty.mts" << 0 << "" << false;
+        QTest::newRow("a plan, No") << "ZIMA.YP1" << 100 << "&No" << false;
+        QTest::newRow("a .bin, Yes") << "fw.bin" << 100 << "&Yes" << true;
+        QTest::newRow("an image") << "fw.mts" << 100 << "" << true;
+    }
+    void imageChecks() {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(QString, answer);
+        QFETCH(bool, queued);
+        QTemporaryDir dir;
+        const QByteArray image(size, 'i');
+        const QString path = WriteFile(dir, name, image);
+        Panel p;
+        const QStringList before = p.w.Log();
+        std::shared_ptr<modal::Answer> asked;
+        QString defaultButton;
+        if (!answer.isEmpty())
+            asked = modal::ClickButton(answer, [&](QWidget* w) {
+                defaultButton = qobject_cast<QMessageBox*>(w)->defaultButton()->text();
+            });
+        p.w->QueueFirmware(path);
+        p.w->CatchUp();
+        if (asked) {
+            QVERIFY(asked->answered);
+            QCOMPARE(asked->text, Texts::FirmwareQuestion(ImageDoubt(path)));
+            QCOMPARE(defaultButton, QStringLiteral("&No"));
+        }
+        const QStringList added = p.w.Log().mid(before.size());
+        if (size == 0)
+            QCOMPARE(added, QStringList{Texts::ImageEmpty(path)});
+        QCOMPARE(engine_access::QueueSize(p.w->engine), queued ? 9 : 0);
+        QCOMPARE(added.contains(Texts::FirmwareImageLine(ImageLabel(path, image))), queued);
+    }
+
+    // A second copy of a stored file, or a file the panel has no type for, is asked about before the
+    // upload, No the default; the file as the last refresh listed it is what counts.
+    void uploadQuestions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("stored"); // the panel lists the same file
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("stored already, No") << "plan.yp1" << true << "&No";
+        QTest::newRow("stored already, Yes") << "plan.yp1" << true << "&Yes";
+        QTest::newRow("no type, No") << "notes.txt" << false << "&No";
+        QTest::newRow("no type, Yes") << "notes.txt" << false << "&Yes";
+        QTest::newRow("a new plan") << "plan.yp1" << false << "";
+    }
+    void uploadQuestions() {
+        QFETCH(QString, name);
+        QFETCH(bool, stored);
+        QFETCH(QString, answer);
+        QTemporaryDir dir;
+        const QByteArray content(40, 'p');
+        const QString path = WriteFile(dir, name, content);
+        const FileInfo same = StoredFileOf(BuildFileUpload(path, content, MaxStoreSize + UploadSpaceReserve));
+        const FileInfo other{0, 2, 50, QStringLiteral("ДРУГОЙ.YP1")};
+        const FileInfo listed = stored ? same : other;
+        Panel p;
+        QVERIFY(p.StartRefresh(1));
+        QVERIFY(p.Answer(FileInfoReply(0, listed.TypeCode, listed.Size, ToWin1251(listed.Name))));
+        QVERIFY(p.Answer(Bytes({0x10, 0x27})));
+        QVERIFY(p.Answer(ConstantsReply("ID", 0, 180, 0, 0, 0)));
+        std::shared_ptr<modal::Answer> asked;
+        if (!answer.isEmpty())
+            asked = modal::ClickButton(answer);
+        p.w->QueueFileUpload(path);
+        p.w->CatchUp();
+        if (asked) {
+            QVERIFY(asked->answered);
+            QCOMPARE(asked->text, Texts::UploadQuestion(UploadDoubts(path, content, {listed})));
+            QVERIFY(asked->text.contains(stored ? QStringLiteral("уже есть в пульте")
+                                                : QStringLiteral("Неизвестный тип 0h")));
+        }
+        const QList<int> queued = answer == QLatin1String("&No") ? QList<int>{} : QList<int>{0x10, 0x12};
+        QCOMPARE(p.Types(), queued);
+    }
+
+    // The upload dialog opens again in the folder of the last file, with no file chosen: Enter out of
+    // habit does not send the same file twice.
+    void uploadDialogForgetsTheFile() {
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, "plan.yp1", QByteArray(40, 'p'));
+        Panel p;
+        auto chosen = modal::ChooseFile(path);
+        p.w->ToolButton6Click();
+        p.w->CatchUp();
+        QVERIFY(chosen->answered);
+        QCOMPARE(p.Types(), (QList<int>{0x10, 0x12}));
+        QString folder = QStringLiteral("not seen");
+        QString name = QStringLiteral("not seen");
+        auto second = modal::WhenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            folder = dialog->directory().absolutePath();
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name = edit->text();
+            dialog->reject();
+        });
+        p.w->ToolButton6Click();
+        QVERIFY(second->answered);
+        QCOMPARE(folder, QDir(dir.path()).absolutePath());
+        QCOMPARE(name, QString());
+    }
+
     // An upload reads the panel's count and free space first; then it queues AddFile, the count that
     // confirms it, and the data, or ends with the refusal. What no panel could take is refused at once.
     void upload_data() {
@@ -491,13 +615,13 @@ private slots:
         QVERIFY(p.Answer(FileInfoReply(1, 2, 9, "b")));
         QVERIFY(p.Answer(Bytes({0x10, 0x27})));
 
-        // The constants reply fills the panel.
+        // The constants reply fills the panel; a plan on a number with no file is shown as that number.
         QVERIFY(p.Answer(ConstantsReply(QByteArray::fromHex("CFD3"), -3, 40000, 1, 5 /* no such file */, 1)));
         QCOMPARE(p.w->Edit1->text(), QStringLiteral("ПУ"));
         QCOMPARE(p.w->vzIntEdit2->Value(), -3);
         QCOMPARE(p.w->vzIntEdit1->Value(), -25536);
         QCOMPARE(p.w->ComboBox1->currentIndex(), 1);
-        QCOMPARE(p.w->ComboBox2->currentIndex(), -1);
+        QCOMPARE(p.w->ComboBox2->currentText(), QStringLiteral("файл №6 (в пульте его нет)"));
         QCOMPARE(p.w->ComboBox3->currentIndex(), 1);
         QVERIFY(p.Types().isEmpty());
 
@@ -550,9 +674,6 @@ private slots:
         QTest::newRow("no daylight mode chosen")
             << true << "ПУЛЬТ-1" << 180 << -1 << 0
             << Texts::ConstantsNotSaved(Texts::ValueOutOfRange(Texts::FieldDaylight(), -1, 0, 1));
-        QTest::newRow("plan that is a program")
-            << true << "ПУЛЬТ-1" << 180 << 1 << 1
-            << Texts::ConstantsNotSaved(Texts::PlanNotAnnual(1, 2, "b", Texts::FileTypeProgram()));
     }
     void saveRefusals() {
         QFETCH(bool, read);
@@ -562,13 +683,8 @@ private slots:
         QFETCH(int, plan1);
         QFETCH(QString, line);
         Panel p;
-        if (read) {
-            QVERIFY(p.StartRefresh(2));
-            QVERIFY(p.Answer(FileInfoReply(0, 2, 9, "a")));
-            QVERIFY(p.Answer(FileInfoReply(1, 0x8000, 9, "b")));
-            QVERIFY(p.Answer(Bytes({0x10, 0x27})));
-            QVERIFY(p.Answer(ConstantsReply("ID", 0, 60, 0, 0, 0)));
-        }
+        if (read)
+            QVERIFY(RefreshPlanAndProgram(p, ConstantsReply("ID", 0, 60, 0, 0, 0)));
         p.w->Edit1->setText(identifier);
         p.w->vzIntEdit1->SetValue(zone);
         p.w->ComboBox1->setCurrentIndex(daylight);
@@ -584,15 +700,99 @@ private slots:
         QCOMPARE(p.w.Log(), before + QStringList{line});
     }
 
-    void correctionStaysInASignedByte() {
-        Window w;
-        w->vzIntEdit2->clear();
-        QTest::keyClicks(w->vzIntEdit2, "200");
-        QCOMPARE(w->vzIntEdit2->text(), QStringLiteral("127"));
-        w->vzIntEdit2->SetValue(0); // from "0", a lone "-" stays while the digits follow
-        w->vzIntEdit2->selectAll();
-        QTest::keyClicks(w->vzIntEdit2, "-200");
-        QCOMPARE(w->vzIntEdit2->text(), QStringLiteral("-128"));
+    // A correction typed beyond a signed byte stays as typed, is marked, and a save refuses it with the
+    // line the command line prints for the same value; nothing is cut to 127.
+    void correctionIsRefusedNotCut() {
+        Panel p;
+        QVERIFY(RefreshTwoFiles(p, ConstantsReply("ID", 0, 180, 0, 0, 0)));
+        TvzIntEdit* box = p.w->vzIntEdit2;
+        box->selectAll();
+        QTest::keyClicks(box, "500");
+        QCOMPARE(box->text(), QStringLiteral("500"));
+        QCOMPARE(box->Value(), 500);
+        const QString rule = Texts::ValueOutOfRange(Texts::FieldCorrection(), 500, -128, 127);
+        QCOMPARE(box->toolTip(), rule);
+        p.w->N9->trigger();
+        p.w->CatchUp();
+        QVERIFY(p.Types().isEmpty());
+        QCOMPARE(p.w.Log().last(), QStringLiteral("Константы не записаны (") + rule + QStringLiteral(")!"));
+        box->selectAll();
+        QTest::keyClicks(box, "-128");
+        QCOMPARE(box->Value(), -128);
+        QCOMPARE(box->toolTip(), QString());
+    }
+
+    // What the panel can hold but is most likely a slip is asked about, No the default; a plan left as the
+    // panel holds it is not: a program under plan 1 does not stop a change of the time zone.
+    void saveQuestions_data() {
+        QTest::addColumn<int>("readPlan1"); // the plan the panel holds: file a (0) or the program b (1)
+        QTest::addColumn<int>("zone");
+        QTest::addColumn<int>("plan1");
+        QTest::addColumn<QString>("answer"); // empty: no question
+        QTest::addColumn<QStringList>("doubts");
+        const QString program = Texts::PlanNotAnnual(1, 2, "b", Texts::FileTypeProgram());
+        QTest::newRow("20000 minutes, No")
+            << 0 << 20000 << 0 << "&No" << QStringList{Texts::TimeZoneUnlikely(20000)};
+        QTest::newRow("20000 minutes, Yes")
+            << 0 << 20000 << 0 << "&Yes" << QStringList{Texts::TimeZoneUnlikely(20000)};
+        QTest::newRow("plan 1 to the program, No") << 0 << 180 << 1 << "&No" << QStringList{program};
+        QTest::newRow("plan 1 to the program, Yes") << 0 << 180 << 1 << "&Yes" << QStringList{program};
+        QTest::newRow("the program under plan 1 kept, zone changed") << 1 << 240 << 1 << "" << QStringList();
+    }
+    void saveQuestions() {
+        QFETCH(int, readPlan1);
+        QFETCH(int, zone);
+        QFETCH(int, plan1);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, doubts);
+        Panel p;
+        QVERIFY(RefreshPlanAndProgram(p, ConstantsReply("ID", 0, 180, 0, readPlan1, 0)));
+        p.w->vzIntEdit1->SetValue(zone);
+        p.w->ComboBox2->setCurrentIndex(plan1);
+        std::shared_ptr<modal::Answer> asked;
+        QString defaultButton;
+        if (!answer.isEmpty())
+            asked = modal::ClickButton(answer, [&](QWidget* w) {
+                defaultButton = qobject_cast<QMessageBox*>(w)->defaultButton()->text();
+            });
+        p.w->N9->trigger();
+        p.w->CatchUp();
+        if (asked) {
+            QVERIFY(asked->answered);
+            QCOMPARE(asked->text, Texts::ConstantsQuestion(doubts));
+            QCOMPARE(defaultButton, QStringLiteral("&No"));
+        }
+        if (answer == QLatin1String("&No")) {
+            QVERIFY(p.Types().isEmpty());
+            return;
+        }
+        QCOMPARE(p.Types(), (QList<int>{0x03, 0x04, 0x10}));
+        const QByteArray payload = p.Queue().first().payload;
+        QCOMPARE(payload.mid(25, 2), Bytes({zone & 0xFF, (zone >> 8) & 0xFF}));
+        QCOMPARE(int(payload[28]), plan1);
+    }
+
+    // The plan choosers end with "нет"; a plan on a number the store has no file for is that number, and a
+    // save that leaves it writes it back unchanged, while "нет" writes 255.
+    void planChoosers() {
+        {
+            Panel p;
+            QVERIFY(RefreshTwoFiles(p, ConstantsReply("ID", 0, 180, 0, 3, 255)));
+            QCOMPARE(p.w->ComboBox2->count(), 4);
+            QCOMPARE(p.w->ComboBox2->itemText(2), QStringLiteral("нет"));
+            QCOMPARE(p.w->ComboBox2->currentText(), QStringLiteral("файл №4 (в пульте его нет)"));
+            QCOMPARE(p.w->ComboBox3->count(), 3);
+            QCOMPARE(p.w->ComboBox3->currentText(), QStringLiteral("нет"));
+            p.w->N9->trigger();
+            p.w->CatchUp();
+            QCOMPARE(QueuedPlanBytes(p), Bytes({3, 255}));
+        }
+        Panel q;
+        QVERIFY(RefreshTwoFiles(q, ConstantsReply("ID", 0, 180, 0, 1, 0)));
+        q.w->ComboBox2->setCurrentIndex(q.w->ComboBox2->findText(QStringLiteral("нет")));
+        q.w->N9->trigger();
+        q.w->CatchUp();
+        QCOMPARE(QueuedPlanBytes(q), Bytes({255, 0}));
     }
 
     // A verify reply that reports a mismatch ends the firmware job: the rest of the queue is dropped.

@@ -6,6 +6,7 @@
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/sim_process.h"
+#include "texts/user_texts.h"
 #include "ui/vzEdit.h"
 #include "window/window_fixture.h"
 
@@ -229,6 +230,28 @@ private slots:
         QCOMPARE(drain.size(), 4097);
         QCOMPARE(b.sim.stop(), 0);
         QCOMPARE(SimState::Program(b.sim.state()).left(image.size()), image);
+    }
+
+    // An empty image is refused and a file not named as an image waits for Yes: with No, nothing of either
+    // reaches the modem.
+    void imagesThatAreNotSent() {
+        Bench b({}, false);
+        QVERIFY2(b.start(), qPrintable(b.sim.error()));
+        QVERIFY(b.waitJobs(1));
+        QTemporaryDir dir;
+        const QString empty = WriteFile(dir, "empty.mts", {});
+        b.w->QueueFirmware(empty);
+        auto no = modal::ClickButton(QStringLiteral("&No"));
+        b.w->QueueFirmware(WriteFile(dir, "ZIMA.YP1", RandomBytes(600)));
+        QVERIFY(no->answered);
+        b.w->CatchUp();
+        QVERIFY(b.w.Log().contains(Texts::ImageEmpty(empty)));
+        QCOMPARE(b.watch.ends().size(), 1);
+        QCOMPARE(b.sim.stop(), 0);
+        const QJsonObject handled = b.sim.stats().value("commands").toObject();
+        QVERIFY(handled.value("GetFileCount").toInt() >= 1); // the statistics of this run, the reading seen
+        QCOMPARE(handled.value("WriteProgram").toInt(), 0);
+        QCOMPARE(handled.value("VerifyProgram").toInt(), 0);
     }
 
     // A failed verification stops the job: the error, the queue cleared, and nothing more goes out.

@@ -1,8 +1,10 @@
 // What the window writes as a panel's constants is that panel's own reading, end to end on simulated
 // modems: after the settings dialog the panel is read again before a save can write the time zone; a
-// second panel never receives the first one's identifier; plans moved by a removal go back to their files
-// by name when the user says Yes.
+// second panel never receives the first one's identifier; plans moved by a removal or an erase go back to
+// their files by name, or to none, in the same job unless the user switched that off; a plan the user did
+// not change blocks no save, and an unusual time zone is written only when the user says Yes.
 #include "link/text_1251.h"
+#include "service/backup_setting.h"
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/sim_process.h"
@@ -10,6 +12,7 @@
 #include "ui/vzEdit.h"
 #include "window/window_fixture.h"
 
+#include <QAction>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QTableWidget>
@@ -23,7 +26,8 @@ const QStringList SlowFirstPoll{"--poll-ms", "500"};
 
 // A modem's memory file: the demo panel with its identifier and time-zone offset replaced. The offset is
 // far from any PC's, so a save that wrote the PC's zone could not pass for one that wrote the panel's.
-QString PanelState(const QTemporaryDir& dir, const QString& name, const QString& identifier, int zone) {
+QString PanelState(const QTemporaryDir& dir, const QString& name, const QString& identifier, int zone,
+                   int plan1 = 1) {
     SimProcess demo;
     if (!demo.start() || demo.stop() != 0)
         return {};
@@ -34,6 +38,7 @@ QString PanelState(const QTemporaryDir& dir, const QString& name, const QString&
     c.replace(1, 20, id.leftJustified(20, '\0'));
     c[22] = char(zone & 0xFF);
     c[23] = char((zone >> 8) & 0xFF);
+    c[25] = char(plan1);
     state.insert("constants", QString::fromLatin1(c.toHex()));
     const QString path = dir.filePath(name);
     QFile f(path);
@@ -52,12 +57,23 @@ QString IdentifierOf(const QByteArray& constants) {
     return FromWin1251({reinterpret_cast<const std::uint8_t*>(id.constData()), std::size_t(id.size())});
 }
 
+// A Yes/No box on screen, such as the question that once followed a job that moved the plans.
+bool QuestionShown() {
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](QWidget* w) { return qobject_cast<QMessageBox*>(w) && w->isVisible(); });
+}
+
+int PlanByte(const QByteArray& constants, int plan) {
+    return std::uint8_t(constants[24 + plan]);
+}
+
 // The window on a stored port, started as the program starts it.
 struct Bench {
     Window w;
     engine_access::JobWatch watch{w->engine};
-    void start(const QString& port) {
-        WriteSettings("[General]\nComPort=" + port.toUtf8() + "\n");
+    void start(const QString& port, const QByteArray& settings = {}) {
+        WriteSettings("[General]\nComPort=" + port.toUtf8() + "\n" + settings);
         w->FormShow();
     }
     bool waitDone(int count) {
@@ -164,53 +180,118 @@ private slots:
         QCOMPARE(b.watch.ends().size(), 3); // two readings and one save
     }
 
-    void removalMovesThePlans_data() {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("plan1"); // what the modem holds afterwards
-        QTest::addColumn<int>("jobs");  // jobs done: the reading, the removal, and the re-pointing on Yes
-        // Plan 1 named the year plan (file 2); it now names the intersection file at its place.
-        QTest::newRow("No: left where it fell") << QStringLiteral("&No") << 1 << 2;
-        QTest::newRow("Yes: back at its file") << QStringLiteral("&Yes") << 0 << 3;
+    // Removing file 1 moves both plans. By default the removal points plan 1 back at its year plan by name
+    // and plan 2, whose timer plan is gone, at none, in the same job, and says so in one line; switched off
+    // in Настройка, the numbers stay as the panel holds them. No question follows either way.
+    void removalKeepsThePlans_data() {
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<int>("plan1");
+        QTest::addColumn<int>("plan2");
+        QTest::newRow("plans follow their files") << true << 0 << 255;
+        QTest::newRow("switched off: numbers as they were") << false << 1 << 0;
     }
-    // Removing file 1 moves both plans: the log says so, one question offers to point them back by name,
-    // with No as the default. Plan 2's timer plan is gone, so it stays where it is either way.
-    void removalMovesThePlans() {
-        QFETCH(QString, button);
+    void removalKeepsThePlans() {
+        QFETCH(bool, follow);
         QFETCH(int, plan1);
-        QFETCH(int, jobs);
+        QFETCH(int, plan2);
         SimProcess sim;
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         Bench b;
         b.start(sim.slavePath());
         QVERIFY(b.waitDone(1));
+        QVERIFY(b.w->N13->isChecked());
+        if (!follow)
+            b.w->N13->trigger(); // the menu item, stored like the backup switch
+        QCOMPARE(PlansFollowFilesEnabled(), follow);
         QCOMPARE(b.w->ComboBox2->currentIndex(), 1);
-        // Edits under way are not what goes back: the panel's own reading is.
+        // Edits under way are not written: the panel's own reading is.
         b.w->Edit1->setText(QStringLiteral("ПРАВКА"));
         b.w->StringGrid1->setCurrentCell(1, 1);
         b.w->StringGrid1DblClick();
         QVERIFY(b.waitDone(2));
-        QVERIFY(b.w.Log().contains(Texts::PlanMoved(1, QStringLiteral("ГОДОВОЙ ПЛАН 2027.YP1"), 1,
-                                                    QStringLiteral("ПЕРЕКРЕСТОК 14.K0"))));
-        QMessageBox* question = b.w->PlansQuestion();
-        QVERIFY(question);
-        QTRY_VERIFY(question->isVisible());
-        QCOMPARE(question->windowTitle(), QStringLiteral("Confirm"));
-        QCOMPARE(question->defaultButton()->text(), QStringLiteral("&No"));
-        QVERIFY(question->text().contains(QStringLiteral("ГОДОВОЙ ПЛАН 2027.YP1")));
-        for (QAbstractButton* button_ : question->buttons())
-            if (button_->text() == button)
-                button_->click();
-        QTRY_VERIFY(!b.w->PlansQuestion());
-
-        if (jobs == 3)
-            QVERIFY(b.waitDone(3));
+        const QString year = QStringLiteral("ГОДОВОЙ ПЛАН 2027.YP1");
+        const QString timer = QStringLiteral("ЛЮМИРА ТАЙМЕР-2.T2S");
+        const QStringList log = b.w.Log();
+        QCOMPARE(log.contains(Texts::PlanRepointed(1, year, 0) + QLatin1Char(' ') +
+                              Texts::PlanRepointed(2, timer, -1)),
+                 follow);
+        QCOMPARE(log.contains(Texts::PlanMoved(1, year, 1, QStringLiteral("ПЕРЕКРЕСТОК 14.K0"))), !follow);
         QCOMPARE(b.w->ComboBox2->currentIndex(), plan1);
+        QCOMPARE(b.w->ComboBox3->currentText(), follow ? QStringLiteral("нет") : b.w->ComboBox3->itemText(0));
+        QVERIFY(!QuestionShown());
         QCOMPARE(sim.stop(), 0);
         const QByteArray constants = SimState::Constants(sim.state());
-        QCOMPARE(int(std::uint8_t(constants[25])), plan1);
-        QCOMPARE(int(std::uint8_t(constants[26])), 0);
+        QCOMPARE(PlanByte(constants, 1), plan1);
+        QCOMPARE(PlanByte(constants, 2), plan2);
         QCOMPARE(IdentifierOf(constants), QStringLiteral("ПУЛЬТ-7"));
-        QCOMPARE(b.watch.count(JobEnd::Done), jobs);
+        QCOMPARE(b.watch.count(JobEnd::Done), 2);
+    }
+
+    // After "Стереть все" no plan names a number with no file behind it, and nothing asks to point plans
+    // at files that are gone. Switched off, the numbers stay: the choosers show them as numbers with no
+    // file, and a save that leaves them writes them back as they are.
+    void eraseLeavesNoPlan_data() {
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<QString>("shown1");
+        QTest::addColumn<int>("plan1");
+        QTest::addColumn<int>("plan2");
+        QTest::newRow("plans follow their files") << true << "нет" << 255 << 255;
+        QTest::newRow("switched off") << false << "файл №2 (в пульте его нет)" << 1 << 0;
+    }
+    void eraseLeavesNoPlan() {
+        QFETCH(bool, follow);
+        QFETCH(QString, shown1);
+        QFETCH(int, plan1);
+        QFETCH(int, plan2);
+        SimProcess sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Bench b;
+        b.start(sim.slavePath(), follow ? QByteArray() : QByteArray("PlansFollowFiles=false\n"));
+        QVERIFY(b.waitDone(1));
+        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
+        b.w->N8->trigger();
+        QVERIFY(yes->answered);
+        QVERIFY(b.waitDone(2));
+        QVERIFY(!QuestionShown());
+        QCOMPARE(b.w->ComboBox2->currentText(), shown1);
+        b.w->vzIntEdit1->SetValue(240);
+        b.w->N9->trigger();
+        QVERIFY(b.waitDone(3));
+        QCOMPARE(sim.stop(), 0);
+        const QByteArray constants = SimState::Constants(sim.state());
+        QCOMPARE(ZoneOf(constants), 240);
+        QCOMPARE(PlanByte(constants, 1), plan1);
+        QCOMPARE(PlanByte(constants, 2), plan2);
+    }
+
+    // A plan already on a file that is no annual plan does not stop a change of the time zone; an offset
+    // no zone has is written only after Yes.
+    void savesThatOnceFailed() {
+        QTemporaryDir dir;
+        const QString state = PanelState(dir, "panel.json", QStringLiteral("ПУЛЬТ-7"), 180, 2);
+        SimProcess sim({"--state", state});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Bench b;
+        b.start(sim.slavePath());
+        QVERIFY(b.waitDone(1));
+        QCOMPARE(b.w->ComboBox2->currentText(), QStringLiteral("ПЕРЕКРЕСТОК 14.K0"));
+        b.w->vzIntEdit1->SetValue(240);
+        b.w->N9->trigger();
+        QVERIFY(b.waitDone(2));
+        QCOMPARE(b.w->vzIntEdit1->Value(), 240);
+
+        b.w->vzIntEdit1->selectAll();
+        QTest::keyClicks(b.w->vzIntEdit1, "20000");
+        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
+        b.w->N9->trigger();
+        QVERIFY(yes->answered);
+        QCOMPARE(yes->text, Texts::ConstantsQuestion({Texts::TimeZoneUnlikely(20000)}));
+        QVERIFY(b.waitDone(3));
+        QCOMPARE(sim.stop(), 0);
+        const QByteArray constants = SimState::Constants(sim.state());
+        QCOMPARE(ZoneOf(constants), 20000);
+        QCOMPARE(PlanByte(constants, 1), 2);
+        QCOMPARE(b.watch.count(JobEnd::Done), 3);
     }
 };
 

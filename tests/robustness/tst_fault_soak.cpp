@@ -119,12 +119,13 @@ bool PanelShows(const TForm1& w, const QByteArray& c) {
     const auto item = [](const QComboBox* chooser, int index) {
         return index < chooser->count() ? index : -1;
     };
+    // Each plan item carries the plan byte it stands for: a file's index, 255 for none, or a number with
+    // no file behind it.
     return w.Edit1->text() == Text(c.mid(1, std::min(byte(0), 20))) &&
            w.vzIntEdit2->Value() == int(std::int8_t(c[21])) &&
            w.vzIntEdit1->Value() == int(std::int16_t(byte(22) | (byte(23) << 8))) &&
            w.ComboBox1->currentIndex() == item(w.ComboBox1, byte(24)) &&
-           w.ComboBox2->currentIndex() == item(w.ComboBox2, byte(25)) &&
-           w.ComboBox3->currentIndex() == item(w.ComboBox3, byte(26));
+           w.ComboBox2->currentData().toInt() == byte(25) && w.ComboBox3->currentData().toInt() == byte(26);
 }
 
 struct Upload {
@@ -260,7 +261,13 @@ void TstFaultSoak::Ask(Kind kind, int job, const Memory& before, int rows, Inten
         const QString path =
             WriteFile(dir_.filePath(QStringLiteral("план-%1%2").arg(job).arg(u.extension)), data);
         QVERIFY(!path.isEmpty());
+        // A file of no known type is asked about first; the soak means it.
+        std::shared_ptr<modal::Answer> yes;
+        if (u.type == 0)
+            yes = modal::ClickButton(QStringLiteral("&Yes"));
         w->QueueFileUpload(path);
+        if (yes)
+            QVERIFY(yes->answered);
         in.parts = Files;
         in.apply = [stored = StoredFile(u.type, path, data)](Memory& m) { m.files << stored; };
         in.addFiles = 1;
@@ -276,7 +283,8 @@ void TstFaultSoak::Ask(Kind kind, int job, const Memory& before, int rows, Inten
         }
         const QString id = QStringLiteral("ПУЛЬТ-%1").arg(job % 10000, 4, 10, QLatin1Char('0'));
         const int correction = job * 37 % 256 - 128;
-        const int offset = job * 15 - 600;
+        // Zones the world has (UTC-12:00..UTC+14:00), so no save stops to ask.
+        const int offset = job * 15 % 1440 - 600;
         const int plan1 = annual.isEmpty() ? -1 : annual[job % annual.size()];
         const int plan2 = annual.isEmpty() ? -1 : annual[(job + 1) % annual.size()];
         w->Edit1->setText(id);
@@ -343,7 +351,9 @@ void TstFaultSoak::jobsUnderFaults() {
     engine_access::SetWatchdogInterval(w->engine, WatchdogMs);
     // The first refresh, on a clean line, shows the panel the jobs start from.
     QVERIFY2(startModem({}, 1), qPrintable(sim_->error()));
-    WriteSettings("[General]\nComPort=" + dir_.filePath("modem").toUtf8() + "\n");
+    // The plans stay as the panel holds them: the soak follows the files' bytes, and the plans following
+    // their files have tests of their own.
+    WriteSettings("[General]\nComPort=" + dir_.filePath("modem").toUtf8() + "\nPlansFollowFiles=false\n");
     w->FormShow();
     QVERIFY(watch.WaitForEnds(1, JobTimeoutMs));
     QCOMPARE(watch.ends().first(), JobEnd::Done);

@@ -33,7 +33,7 @@ struct Recorded {
     }
 };
 
-enum Edit { AtEnd, SelectAll, CtrlA, Home };
+enum Edit { AtEnd, SelectAll, CtrlA, Home, SelectFirst };
 enum PastePath { CtrlV, ShiftInsert, ContextMenu, PasteMethod, QLineEditSlotName };
 
 Qt::Alignment VisualHorizontal(const QLineEdit& edit) {
@@ -106,8 +106,23 @@ private slots:
         QTest::addColumn<QList<int>>("seen");
         QTest::newRow("0, digit behind: 01 rewritten") << 0 << 0 << int(AtEnd) << "1"
                                                        << "1" << 1 << QList<int>{1, 1};
+        // A sign typed alone stays as typed and stands for 0 until the digits follow.
         QTest::newRow("12, all replaced by minus") << 12 << 0 << int(SelectAll) << "-"
-                                                   << "0" << 0 << QList<int>{0, 0};
+                                                   << "-" << 0 << QList<int>{0};
+        QTest::newRow("12, -240 typed over it") << 12 << 0 << int(SelectAll) << "-240"
+                                                << "-240" << -240 << QList<int>{0, -2, -24, -240};
+        QTest::newRow("12, Ctrl+A and -7") << 12 << 0 << int(CtrlA) << "-7"
+                                           << "-7" << -7 << QList<int>{0, -7};
+        QTest::newRow("12, first digit replaced by minus") << 12 << 0 << int(SelectFirst) << "-"
+                                                           << "-2" << -2 << QList<int>{-2};
+        QTest::newRow("240, minus after Home") << 240 << 0 << int(Home) << "-"
+                                               << "-240" << -240 << QList<int>{-240};
+        QTest::newRow("0, minus after Home, then 5") << 0 << 0 << int(Home) << "-5"
+                                                     << "-50" << -50 << QList<int>{0, -50};
+        QTest::newRow("-5, backspace leaves the sign") << -5 << 0 << int(AtEnd) << "\b"
+                                                       << "-" << 0 << QList<int>{0};
+        QTest::newRow("12, plus over it, then 3") << 12 << 0 << int(SelectAll) << "+3"
+                                                  << "3" << 3 << QList<int>{0, 3, 3};
         QTest::newRow("0, minus stays, then -5") << 0 << 0 << int(SelectAll) << "-5"
                                                  << "-5" << -5 << QList<int>{0, -5};
         QTest::newRow("5, backspace") << 5 << 0 << int(AtEnd) << "\b"
@@ -153,6 +168,10 @@ private slots:
             break;
         case Home:
             QTest::keyClick(&r.box, Qt::Key_Home);
+            break;
+        case SelectFirst:
+            QTest::keyClick(&r.box, Qt::Key_Home);
+            QTest::keyClick(&r.box, Qt::Key_Right, Qt::ShiftModifier);
             break;
         }
         Type(&r.box, keys);

@@ -1,6 +1,6 @@
-// The window's service tools: copies of the panel saved and compared (Файл), automatic backups before the
-// jobs that change the panel and their switch (Настройка), and the line's quality at the right of the
-// status bar.
+// The window's service tools: copies of the panel saved and compared (Файл), the switches of the jobs that
+// change the panel (Настройка: automatic backups before them, annual plans that follow their files), and
+// the line's quality at the right of the status bar.
 #include "engine/backup_writer.h"
 #include "service/backup_setting.h"
 #include "service/backup_store.h"
@@ -23,11 +23,18 @@ void TForm1::CreateServiceTools() {
     N12 = N4->addAction(Texts::AutoBackupMenu());
     N12->setCheckable(true);
     N12->setChecked(AutomaticBackupsEnabled());
+    N13 = N4->addAction(Texts::PlansFollowMenu());
+    N13->setCheckable(true);
+    N13->setChecked(PlansFollowFilesEnabled());
     // The store may change behind the window's back (another window, the command line, a hand edit).
-    connect(N4, &QMenu::aboutToShow, this, [this] { N12->setChecked(AutomaticBackupsEnabled()); });
+    connect(N4, &QMenu::aboutToShow, this, [this] {
+        N12->setChecked(AutomaticBackupsEnabled());
+        N13->setChecked(PlansFollowFilesEnabled());
+    });
     connect(N10, &QAction::triggered, this, [this] { Run([this] { N10Click(); }); });
     connect(N11, &QAction::triggered, this, [this] { Run([this] { N11Click(); }); });
     connect(N12, &QAction::triggered, this, [this] { Run([this] { N12Click(); }); });
+    connect(N13, &QAction::triggered, this, [this] { Run([this] { N13Click(); }); });
 
     LineLabel = new QLabel(StatusBar1);
     StatusBar1->addPermanentWidget(LineLabel);
@@ -41,8 +48,13 @@ QString TForm1::PortName() {
     return PortText();
 }
 
-std::uint64_t TForm1::SubmitJobNow(JobRequest request) {
+void TForm1::ApplySwitches(JobRequest& request) {
     AskAutomaticBackup(request, AutomaticBackupsEnabled());
+    request.keepPlans = PlansFollowFilesEnabled();
+}
+
+std::uint64_t TForm1::SubmitJobNow(JobRequest request) {
+    ApplySwitches(request);
     return engine.Call([name = PortName(), &request](LinkEngine& e) {
         return e.session().Submit(std::move(request), name);
     });
@@ -64,6 +76,10 @@ void TForm1::N11Click() {
 
 void TForm1::N12Click() {
     SetAutomaticBackupsEnabled(N12->isChecked());
+}
+
+void TForm1::N13Click() {
+    SetPlansFollowFilesEnabled(N13->isChecked());
 }
 
 void TForm1::ShowLineQuality(const JobResult& result) {

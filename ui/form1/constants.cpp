@@ -1,9 +1,11 @@
 // The window's constants operations: the panel shown from the engine's constants report, written back by
-// the save command once this panel's constants are known and the values pass the constants' rules, the
-// time-zone box from the operating system, and the correction kept within a byte.
+// the save command once this panel's constants are known and the values pass the constants' rules (or the
+// user confirms the unusual ones), the time-zone box from the operating system, and the number boxes
+// marking a value the panel cannot take or would most likely not want.
 #include "device/constants_rules.h"
 #include "texts/user_texts.h"
 #include "ui/ostrand.h"
+#include "ui/plan_chooser.h"
 #include "ui/vzEdit.h"
 
 #include <QComboBox>
@@ -14,17 +16,17 @@
 
 namespace {
 
-// The item the chooser's text names: the current one when it still shows it, else the first item of that
-// text, else none (-1, sent as 255). A typed text that names no file is no selection, not the last pick;
-// an empty text names nothing either, though the place of a file whose reply was unreadable has no name.
-int ChosenItem(const QComboBox* chooser) {
-    const QString text = chooser->currentText();
-    const int current = chooser->currentIndex();
-    if (current >= 0 && chooser->itemText(current) == text)
-        return current;
-    if (text.isEmpty())
-        return -1;
-    return chooser->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+// The box says what is wrong as the user types, in the words the save would use; nothing is cut.
+void MarkValue(TvzIntEdit* edit, const QString& problem) {
+    edit->setToolTip(problem);
+    edit->setStyleSheet(problem.isEmpty() ? QString() : QStringLiteral("QLineEdit { color: #c00000; }"));
+}
+
+TvzIntEdit* IntEdit(QObject* Sender) {
+    auto* edit = qobject_cast<TvzIntEdit*>(Sender);
+    if (!edit)
+        throw std::bad_cast();
+    return edit;
 }
 
 } // namespace
@@ -36,23 +38,26 @@ void TForm1::SaveConstants() {
         AddLog(Texts::ConstantsNotRead());
         return;
     }
-    const ConstantsValues values{Edit1->text(),         vzIntEdit2->Value(),
-                                 vzIntEdit1->Value(),   ComboBox1->currentIndex(),
-                                 ChosenItem(ComboBox2), ChosenItem(ComboBox3)};
-    const QString problem = ConstantsProblem(values, shownFiles_);
-    if (!problem.isEmpty()) {
-        AddLog(Texts::ConstantsNotSaved(problem));
+    const ConstantsValues values{Edit1->text(),
+                                 vzIntEdit2->Value(),
+                                 vzIntEdit1->Value(),
+                                 ComboBox1->currentIndex(),
+                                 PlanChooser::Chosen(ComboBox2),
+                                 PlanChooser::Chosen(ComboBox3)};
+    const ConstantsCheck check = CheckConstants(values, *panelConstants_, shownFiles_);
+    if (!check.refusal.isEmpty()) {
+        AddLog(Texts::ConstantsNotSaved(check.refusal));
         return;
     }
+    if (!check.doubts.isEmpty() &&
+        !AskYesNo(QMessageBox::Warning, Texts::ConstantsQuestion(check.doubts), QMessageBox::No))
+        return;
     SubmitJob(JobRequest::SaveConstants(values));
 }
 
 void TForm1::ForgetPanel() {
     panelConstants_.reset();
     panelConstantsPort_.clear();
-    pendingPlanMoves_.clear();
-    if (plansQuestion_)
-        plansQuestion_->close();
     Edit1->clear();
     vzIntEdit2->SetValue(0);
     ComboBox1->setCurrentIndex(0);
@@ -69,13 +74,10 @@ void TForm1::OnReadConstantsReply(const ConstantsValues& values) {
     Edit1->setText(values.Identifier);
     vzIntEdit2->SetValue(values.Correction);
     vzIntEdit1->SetValue(values.TimeZoneOffset);
-    // An index the chooser has no item for (255 among them) leaves it without a selection.
-    const auto select = [](QComboBox* chooser, int index) {
-        chooser->setCurrentIndex(index < chooser->count() ? index : -1);
-    };
-    select(ComboBox1, values.DaylightSaving);
-    select(ComboBox2, values.Plan1);
-    select(ComboBox3, values.Plan2);
+    // A mode the chooser has no item for leaves it without a selection, which a save refuses.
+    ComboBox1->setCurrentIndex(values.DaylightSaving < ComboBox1->count() ? values.DaylightSaving : -1);
+    PlanChooser::Select(ComboBox2, values.Plan1);
+    PlanChooser::Select(ComboBox3, values.Plan2);
 }
 
 // The standard-time offset only: whether daylight time is in force is for the modem to decide.
@@ -85,12 +87,12 @@ void TForm1::ApplySystemTimeZone() {
 }
 
 void TForm1::vzIntEdit2Change(QObject* Sender) {
-    auto* edit = qobject_cast<TvzIntEdit*>(Sender);
-    if (!edit)
-        throw std::bad_cast();
-    // The correction travels as a signed byte.
-    if (edit->Value() > 127)
-        edit->SetValue(127);
-    if (edit->Value() < -128)
-        edit->SetValue(-128);
+    TvzIntEdit* edit = IntEdit(Sender);
+    MarkValue(edit, CorrectionProblem(edit->Value()));
+}
+
+void TForm1::vzIntEdit1Change(QObject* Sender) {
+    TvzIntEdit* edit = IntEdit(Sender);
+    const QString problem = TimeZoneProblem(edit->Value());
+    MarkValue(edit, problem.isEmpty() ? TimeZoneDoubt(edit->Value()) : problem);
 }

@@ -3,6 +3,7 @@
 #include "filestore/file_type_name.h"
 #include "texts/user_texts.h"
 #include "ui/ostrand.h"
+#include "ui/plan_chooser.h"
 
 #include <QComboBox>
 #include <QTableWidget>
@@ -12,10 +13,8 @@ void TForm1::ToolButton1Click() {
 }
 
 void TForm1::OnFileCountReply(int count) {
-    for (QComboBox* chooser : {ComboBox2, ComboBox3}) {
-        chooser->clear();
-        chooser->clearEditText();
-    }
+    for (QComboBox* chooser : {ComboBox2, ComboBox3})
+        PlanChooser::Reset(chooser);
     // One pass of bare row changes, not a cell at a time: a full store has 257 rows, and every cell set
     // one by one costs the window a layout.
     shownFiles_ = QList<std::optional<FileInfo>>(count);
@@ -36,20 +35,10 @@ void TForm1::OnFileInfoReply(const FileInfo& info, bool readable) {
         SetGridCell(2, r, FileTypeName(info.TypeCode));
         SetGridCell(3, r, FileSizeText(info.Size));
     }
-    // Item i names file i, whatever came before it: the constants select the annual plans by file index.
     // A reply too short to read still takes its place. The choosers stay without a selection until the
-    // constants set one (a combo box selects its first item by itself).
-    for (QComboBox* chooser : {ComboBox2, ComboBox3}) {
-        const int selected = chooser->currentIndex();
-        while (chooser->count() < info.Index)
-            chooser->addItem(QString());
-        if (info.Index < chooser->count())
-            chooser->setItemText(info.Index, info.Name);
-        else
-            chooser->addItem(info.Name);
-        if (chooser->currentIndex() != selected)
-            chooser->setCurrentIndex(selected);
-    }
+    // constants set one.
+    for (QComboBox* chooser : {ComboBox2, ComboBox3})
+        PlanChooser::SetFile(chooser, info.Index, info.Name);
 }
 
 void TForm1::OnFreeSpaceReply(int freeBytes) {

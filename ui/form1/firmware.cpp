@@ -1,5 +1,7 @@
-// The window's firmware command: confirm, choose the image, read it, and hand it to the engine.
+// The window's firmware command: confirm, choose the image, read and check it, name it in the log, and
+// hand it to the engine.
 #include "device/firmware.h"
+#include "device/firmware_image.h"
 #include "engine/chosen_file.h"
 #include "texts/user_texts.h"
 #include "ui/ostrand.h"
@@ -20,5 +22,16 @@ void TForm1::QueueFirmware(const QString& FileName) {
     // An unreadable file raises the error box, and nothing is asked of the engine; an image of 64 KiB or
     // more is refused unread, and the engine ends that job with the refusal.
     const ChosenFile file = ReadChosenFile(FileName, MaxFirmwareSize);
+    if (!file.tooLarge) {
+        if (const QString refusal = ImageRefusal(FileName, file.contents); !refusal.isEmpty()) {
+            AddLog(refusal);
+            return;
+        }
+        if (const QString doubt = ImageDoubt(FileName);
+            !doubt.isEmpty() &&
+            !AskYesNo(QMessageBox::Warning, Texts::FirmwareQuestion(doubt), QMessageBox::No))
+            return;
+        AddLog(Texts::FirmwareImageLine(ImageLabel(FileName, file.contents)));
+    }
     SubmitJob(JobRequest::Flash(file.contents, file.tooLarge));
 }

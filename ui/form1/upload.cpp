@@ -1,17 +1,25 @@
-// The window's add-file command: choose a file, read it, and hand it to the engine to queue.
+// The window's add-file command: choose a file, read it, confirm what is most likely a mistake, and hand it
+// to the engine to queue.
 #include "engine/chosen_file.h"
-#include "filestore/file_upload.h"
+#include "filestore/upload_checks.h"
+#include "texts/user_texts.h"
 #include "ui/ostrand.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
 void TForm1::ToolButton6Click() {
     QFileDialog* dialog = OpenDialog1();
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return;
-    const QString path = dialog->selectedFiles().constFirst();
-    if (!QFileInfo::exists(path))
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    const QString path = chosen ? dialog->selectedFiles().constFirst() : QString();
+    // The next upload opens in the same folder with no file chosen: Enter out of habit must not offer
+    // the file just sent.
+    const QString folder = dialog->directory().absolutePath();
+    delete OpenDialog1_;
+    OpenDialog1_ = nullptr;
+    OpenDialog1()->setDirectory(folder);
+    if (!chosen || !QFileInfo::exists(path))
         return;
     QueueFileUpload(path);
 }
@@ -21,5 +29,10 @@ void TForm1::QueueFileUpload(const QString& FileName) {
     // against the free space the modem reported last. An unreadable file raises the error box, and
     // nothing is queued or logged.
     const ChosenFile file = ReadChosenFile(FileName, MaxStoreSize);
+    // A second copy of a stored file, or a file of no type, is asked about against the files the last
+    // refresh listed; what the engine refuses anyway is not.
+    const QStringList doubts = UploadDoubts(FileName, file.contents, shownFiles_);
+    if (!doubts.isEmpty() && !AskYesNo(QMessageBox::Warning, Texts::UploadQuestion(doubts), QMessageBox::No))
+        return;
     SubmitJob(JobRequest::Upload({{FileName, file.contents, file.tooLarge}}));
 }
