@@ -166,6 +166,11 @@ bool ReadLine(Reader& r, const QJsonObject& o, QJsonObject* line) {
             return false;
         line->insert(QLatin1String(key), n);
     }
+    const QJsonValue bound = in.value(QStringLiteral("bound_ms"));
+    if (!bound.isUndefined() && (!bound.isDouble() || bound.toDouble() < 0 || bound.toDouble() > 1e15))
+        return r.Fail(QStringLiteral("line.bound_ms"));
+    if (bound.isDouble())
+        line->insert(QStringLiteral("bound_ms"), bound);
     const QJsonValue speed = in.value(QStringLiteral("speed"));
     if (!speed.isNull() && (!speed.isDouble() || speed.toDouble() < 0 || speed.toDouble() > 1e6))
         return r.Fail(QStringLiteral("line.speed"));
