@@ -176,7 +176,7 @@ public:
             record_.bindValue(i, values[i]);
         if (!Exec(record_, error))
             return false;
-        for (const StoredFile& f : r.uploaded) {
+        for (const UploadedFile& f : r.uploaded) {
             const QVariant row[] = {file, r.panel, Ms(r.at), f.name, f.type, f.size, f.sha256};
             for (int i = 0; i < int(std::size(row)); ++i)
                 upload_.bindValue(i, row[i]);
@@ -596,8 +596,8 @@ QSet<QString> RegisterIndex::Keys() const {
     return keys;
 }
 
-QList<StoredFile> RegisterIndex::Uploads(const QString& key) const {
-    QList<StoredFile> files;
+QList<UploadedFile> RegisterIndex::Uploads(const QString& key) const {
+    QList<UploadedFile> files;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(QStringLiteral("SELECT name, type, size, sha256 FROM uploads WHERE panel = ? ORDER BY at DESC, "
                              "file DESC, rowid DESC"));

@@ -78,7 +78,7 @@ public:
     std::optional<LastOnPort> LastOn(const QString& pcId, const QString& port) const;
     QSet<QString> Keys() const;
     // Files uploaded to the panel, newest first.
-    QList<StoredFile> Uploads(const QString& key) const;
+    QList<UploadedFile> Uploads(const QString& key) const;
 
 private:
     bool Open(QString* error);

@@ -197,7 +197,7 @@ bool ReadFirmware(Reader& r, const QJsonObject& o, std::optional<FirmwareImage>*
     return true;
 }
 
-bool ReadUploaded(Reader& r, const QJsonObject& o, QList<StoredFile>* files) {
+bool ReadUploaded(Reader& r, const QJsonObject& o, QList<UploadedFile>* files) {
     const QJsonValue v = o.value(QStringLiteral("uploaded"));
     if (v.isUndefined() || v.isNull())
         return true;
@@ -209,7 +209,7 @@ bool ReadUploaded(Reader& r, const QJsonObject& o, QList<StoredFile>* files) {
         if (!a[i].isObject())
             return r.Fail(path);
         const QJsonObject f = a[i].toObject();
-        StoredFile file;
+        UploadedFile file;
         qint64 type = 0;
         qint64 size = 0;
         if (!r.Text(f, "name", path + QStringLiteral(".name"), ShortText, false, &file.name) ||
@@ -280,7 +280,7 @@ QByteArray RecordToBytes(const RegisterRecord& r) {
                              {QStringLiteral("size"), r.firmware->size},
                              {QStringLiteral("sha256"), Hex(r.firmware->sha256)}});
     QJsonArray uploaded;
-    for (const StoredFile& f : r.uploaded)
+    for (const UploadedFile& f : r.uploaded)
         uploaded.append(QJsonObject{{QStringLiteral("name"), f.name},
                                     {QStringLiteral("type"), f.type},
                                     {QStringLiteral("size"), f.size},

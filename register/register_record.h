@@ -53,13 +53,13 @@ struct FirmwareImage {
 };
 
 // A file the job uploaded, with the SHA-256 of its contents (kept in the content store).
-struct StoredFile {
+struct UploadedFile {
     QString name;
     int type = 0;
     int size = 0;
     QByteArray sha256;
 
-    bool operator==(const StoredFile&) const = default;
+    bool operator==(const UploadedFile&) const = default;
 };
 
 struct RecordedJob {
@@ -83,7 +83,7 @@ struct RegisterRecord {
     std::optional<PanelProfile> after;
     QJsonObject line; // the line's figures (LineQualityJson); empty: not measured
     std::optional<FirmwareImage> firmware;
-    QList<StoredFile> uploaded;
+    QList<UploadedFile> uploaded;
     QString backup;
 
     // The panel as this record last saw it.

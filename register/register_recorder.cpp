@@ -117,11 +117,11 @@ std::optional<BackupFiling> RegisterRecorder::FilingFor(const PanelProfile& read
     if (!key)
         return std::nullopt;
     BackupFiling filing{*key, {}};
-    const QList<StoredFile> uploads = index_.Uploads(*key);
+    const QList<UploadedFile> uploads = index_.Uploads(*key);
     for (const ProfileFile& f : reading.files) {
         std::optional<QByteArray> sha;
         // The newest upload of the name is what the panel holds, if its type and size agree.
-        for (const StoredFile& u : uploads)
+        for (const UploadedFile& u : uploads)
             if (u.name == f.name) {
                 if (u.type == f.type && u.size == f.size && contents_.Has(u.sha256))
                     sha = u.sha256;
@@ -132,12 +132,12 @@ std::optional<BackupFiling> RegisterRecorder::FilingFor(const PanelProfile& read
     return filing;
 }
 
-std::optional<StoredFile> RegisterRecorder::KeepUpload(const QString& name, int type, int size,
-                                                       const QByteArray& contents, QString* error) const {
+std::optional<UploadedFile> RegisterRecorder::KeepUpload(const QString& name, int type, int size,
+                                                         const QByteArray& contents, QString* error) const {
     const std::optional<QByteArray> sha = contents_.Keep(contents, error);
     if (!sha)
         return std::nullopt;
-    return StoredFile{name, type, size, *sha};
+    return UploadedFile{name, type, size, *sha};
 }
 
 std::optional<FirmwareImage> RegisterRecorder::DescribeImage(const QString& path, const QByteArray& image,

@@ -22,7 +22,7 @@ struct JobEvent {
     std::optional<PanelProfile> after;  // the job's last complete reading
     std::optional<LineQuality> line;
     std::optional<FirmwareImage> firmware; // Flash, VerifyImage: the image (DescribeImage)
-    QList<StoredFile> uploaded;            // Upload: the files stored whole (KeepUpload)
+    QList<UploadedFile> uploaded;          // Upload: the files stored whole (KeepUpload)
     QString backupPath;                    // the backup kept before it, as BackupStore::Save gave it
     QString panelKey;                      // the panel the job was made for; empty: decided from the readings
     QDateTime at;                          // when it ended; invalid: now
@@ -55,8 +55,8 @@ public:
     // Keeps an uploaded file's contents: the bytes the upload job was given (the whole file, before any
     // ring extract), so that uploading them again under the stored name makes the same stored file. Name,
     // type and size are the stored file's as the panel lists it. Its entry for the job's record.
-    std::optional<StoredFile> KeepUpload(const QString& name, int type, int size, const QByteArray& contents,
-                                         QString* error) const;
+    std::optional<UploadedFile> KeepUpload(const QString& name, int type, int size,
+                                           const QByteArray& contents, QString* error) const;
     // An image's entry for a flash or verify record (its contents kept too, so a later task can tell it).
     std::optional<FirmwareImage> DescribeImage(const QString& path, const QByteArray& image,
                                                QString* error) const;

@@ -113,7 +113,7 @@ QString What(const RegisterRecord& r) {
                 Texts::RegisterImage(r.firmware->name, r.firmware->size, ShortSha(r.firmware->sha256));
     if (!r.uploaded.isEmpty()) {
         QStringList names;
-        for (const StoredFile& f : r.uploaded)
+        for (const UploadedFile& f : r.uploaded)
             names << f.name;
         what += QLatin1Char(' ') + Texts::RegisterUploaded(names.join(QStringLiteral(", ")));
     }
@@ -161,10 +161,7 @@ QList<PanelSummary> SeenSince(const QList<PanelSummary>& panels, const QDateTime
 QList<PanelSummary> Named(const QList<PanelSummary>& panels, const QString& name) {
     QList<PanelSummary> named;
     for (const PanelSummary& p : panels)
-        if (p.key == name)
-            return {p};
-    for (const PanelSummary& p : panels)
-        if (p.identifier == name)
+        if (p.identifier == name || p.key == name)
             named << p;
     return named;
 }

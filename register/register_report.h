@@ -30,7 +30,8 @@ struct PanelCells {
 PanelCells CellsOf(const PanelSummary& panel);
 QStringList PanelColumnNames();
 
-// Panels seen at or after `since` (all when invalid), and those an identifier or key names.
+// Panels seen at or after `since` (all when invalid), and those an identifier or a key names (every panel
+// that shares the identifier).
 QList<PanelSummary> SeenSince(const QList<PanelSummary>& panels, const QDateTime& since);
 QList<PanelSummary> Named(const QList<PanelSummary>& panels, const QString& identifierOrKey);
 

@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 inline PcIdentity Pc(const QString& name) {
-    return {name, QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256)
-                                          .toHex()
-                                          .left(12)),
+    return {name,
+            QString::fromLatin1(
+                QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(12)),
             QStringLiteral("engineer")};
 }
 
@@ -28,7 +28,8 @@ inline PanelProfile Panel(const QString& identifier, const QDateTime& at, int fr
     p.constants.DaylightSaving = 1;
     p.constants.Plan1 = 0;
     p.constants.Plan2 = 1;
-    p.files = {ProfileFile{1, QStringLiteral("ZIMA.YP1"), 2, 1200}, ProfileFile{2, QStringLiteral("LETO.YP1"), 2, 1300},
+    p.files = {ProfileFile{1, QStringLiteral("ZIMA.YP1"), 2, 1200},
+               ProfileFile{2, QStringLiteral("LETO.YP1"), 2, 1300},
                ProfileFile{3, QStringLiteral("CROSS.T2S"), 1, 400}};
     p.freeBytes = freeBytes;
     return p;
@@ -50,7 +51,9 @@ private:
 inline JobEvent Job(JobKind kind, const PanelProfile& before, const std::optional<PanelProfile>& after,
                     JobEnd ending = JobEnd::Done) {
     JobEvent e;
-    e.job = {kind, ending, ending == JobEnd::Done ? QStringLiteral("Операция успешно завершена.") : QStringLiteral("Модем не подключен!"),
+    e.job = {kind, ending,
+             ending == JobEnd::Done ? QStringLiteral("Операция успешно завершена.")
+                                    : QStringLiteral("Модем не подключен!"),
              true};
     e.before = before;
     e.after = after;

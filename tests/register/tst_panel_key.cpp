@@ -55,7 +55,8 @@ void TstPanelKey::decides_data() {
     q.sameIdentifier = {Known(QStringLiteral("P7"), S1, Other, QStringLiteral("COM3"), 120),
                         Known(QStringLiteral("P7~c0de"), S1, Me, QStringLiteral("/dev/ttyUSB1"), 1)};
     q.takenKeys = {QStringLiteral("P7"), QStringLiteral("P7~c0de")};
-    QTest::newRow("a reading after a job on its port, in the state the job left, continues it") << q << "P7~c0de";
+    QTest::newRow("a reading after a job on its port, in the state the job left, continues it")
+        << q << "P7~c0de";
 
     q = Reading(S2);
     q.lastOnPort = Last(QStringLiteral("P7~c0de"), QByteArray(), 2);

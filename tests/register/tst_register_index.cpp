@@ -56,8 +56,9 @@ void TstRegisterIndex::mergesTwoPcsInterleaved() {
     PanelProfile changed = Panel("P7", At(15, 11));
     changed.constants.TimeZoneOffset = 240;
     QVERIFY2(a.RecordReading(Panel("P7", At(15, 10)), {Port0, {}, {}}, &error), qPrintable(error));
-    QVERIFY2(b.RecordJob(Job(JobKind::SaveConstants, Panel("P7", At(15, 11)), changed), {"COM3", {}, {}}, &error),
-             qPrintable(error));
+    QVERIFY2(
+        b.RecordJob(Job(JobKind::SaveConstants, Panel("P7", At(15, 11)), changed), {"COM3", {}, {}}, &error),
+        qPrintable(error));
     changed.readAt = At(15, 12);
     QVERIFY2(a.RecordReading(changed, {Port0, {}, {}}, &error), qPrintable(error));
     changed.readAt = At(15, 13);
@@ -91,7 +92,8 @@ void TstRegisterIndex::panelsSharingAnIdentifierAreToldApart() {
     QStringList keys;
     for (int n = 0; n < 5; ++n) {
         const QString port = QStringLiteral("/dev/ttyUSB%1").arg(n);
-        const std::optional<QString> r = bench.RecordReading(Panel("FACTORY", At(15, 9, n)), {port, {}, {}}, &error);
+        const std::optional<QString> r =
+            bench.RecordReading(Panel("FACTORY", At(15, 9, n)), {port, {}, {}}, &error);
         QVERIFY2(r, qPrintable(error));
     }
     for (int n = 0; n < 5; ++n) {
@@ -117,7 +119,8 @@ void TstRegisterIndex::panelsSharingAnIdentifierAreToldApart() {
     for (const QString& key : keys)
         QCOMPARE(index.History(key).size(), 2);
     // The same panel read again later on its own port in the state it was left: the same panel.
-    QVERIFY2(bench.RecordReading(Panel("FACTORY", At(15, 9, 40)), {"/dev/ttyUSB3", {}, {}}, &error), qPrintable(error));
+    QVERIFY2(bench.RecordReading(Panel("FACTORY", At(15, 9, 40)), {"/dev/ttyUSB3", {}, {}}, &error),
+             qPrintable(error));
     QVERIFY(index.Refresh(&error));
     QCOMPARE(index.Panels().size(), 6);
     QCOMPARE(index.History(keys[3]).size(), 3);
@@ -130,7 +133,8 @@ void TstRegisterIndex::followsTheFiles() {
     QString error;
     // Keys given: the recorder does not look at the register itself.
     QVERIFY(rec.RecordReading(Panel("A", At(15, 10)), {Port0, {}, {}}, &error, "A"));
-    const std::optional<QString> b = rec.RecordReading(Panel("B", At(15, 11)), {"/dev/ttyUSB1", {}, {}}, &error, "B");
+    const std::optional<QString> b =
+        rec.RecordReading(Panel("B", At(15, 11)), {"/dev/ttyUSB1", {}, {}}, &error, "B");
     QVERIFY(b);
     RegisterIndex index{reg.layout()};
     QVERIFY(index.Refresh(&error));
@@ -234,7 +238,8 @@ void TstRegisterIndex::writersAtOnceLoseNothing() {
     QProcess first;
     QProcess second;
     for (QProcess* p : {&first, &second})
-        p->start(QCoreApplication::applicationFilePath(), {"--write-records", reg.data(), QString::number(Each)});
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--write-records", reg.data(), QString::number(Each)});
     for (std::thread& t : threads)
         t.join();
     for (QProcess* p : {&first, &second}) {
@@ -280,7 +285,8 @@ void TstRegisterIndex::summaryTellsWhatPanelsRun() {
     QCOMPARE(p.line.value("bytes_sent").toInt(), 1100);
     QCOMPARE(CellsOf(p).plans, QStringLiteral("ZIMA.YP1 / LETO.YP1"));
 
-    JobEvent verify = Job(JobKind::VerifyImage, Panel("P", At(15, 11)), Panel("P", At(15, 11)), JobEnd::VerifyFailed);
+    JobEvent verify =
+        Job(JobKind::VerifyImage, Panel("P", At(15, 11)), Panel("P", At(15, 11)), JobEnd::VerifyFailed);
     verify.firmware = v2;
     QVERIFY(rec.RecordJob(verify, {Port0, {}, {}}, &error));
     QCOMPARE(firmware().image, v1); // another image differs: the panel still runs v1
@@ -304,7 +310,7 @@ void TstRegisterIndex::backupsKnowTheUploadedContents() {
     TempRegister reg;
     RegisterRecorder rec(reg.data(), Pc("pc"));
     QString error;
-    const std::optional<StoredFile> zima = rec.KeepUpload("ZIMA.YP1", 2, 1200, "zima plan", &error);
+    const std::optional<UploadedFile> zima = rec.KeepUpload("ZIMA.YP1", 2, 1200, "zima plan", &error);
     QVERIFY2(zima, qPrintable(error));
     PanelProfile before = Panel("P", At(15, 10));
     before.files = {before.files[1], before.files[2]};

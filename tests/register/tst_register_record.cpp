@@ -16,8 +16,8 @@ RegisterRecord FullJob() {
     r.at = At(15, 10, 2);
     r.panel = QStringLiteral("ПУЛЬТ-7~3f9a");
     r.pc = Pc(QStringLiteral("workshop-1"));
-    r.port = {QStringLiteral("/dev/serial/by-id/usb-FTDI_A10K3Z-if00-port0"), QStringLiteral("FTDI FT232R USB UART (A10K3Z)"),
-              QStringLiteral("A10K3Z")};
+    r.port = {QStringLiteral("/dev/serial/by-id/usb-FTDI_A10K3Z-if00-port0"),
+              QStringLiteral("FTDI FT232R USB UART (A10K3Z)"), QStringLiteral("A10K3Z")};
     r.job = RecordedJob{JobKind::Upload, JobEnd::Done, QStringLiteral("Операция успешно завершена."), true};
     r.before = Panel(QStringLiteral("ПУЛЬТ-7"), At(15, 10, 1));
     r.after = Panel(QStringLiteral("ПУЛЬТ-7"), At(15, 10, 2), 7000);
@@ -29,7 +29,7 @@ RegisterRecord FullJob() {
     q.elapsedMs = 80;
     r.line = LineQualityJson(q);
     r.firmware = FirmwareImage{QStringLiteral("main.mts"), 65535, QByteArray(32, 'f')};
-    r.uploaded = {StoredFile{QStringLiteral("ZIMA.YP1"), 2, 1200, QByteArray(32, 'z')}};
+    r.uploaded = {UploadedFile{QStringLiteral("ZIMA.YP1"), 2, 1200, QByteArray(32, 'z')}};
     r.backup = QStringLiteral("backups/ПУЛЬТ-7~3f9a/000003-20261215T100100.000Z.json");
     return r;
 }
@@ -104,7 +104,8 @@ void TstRegisterRecord::refusesWhatIsNoRecord_data() {
     QTest::newRow("no panel key") << With("panel", "") << "«panel»";
     QTest::newRow("PC id not ours") << With("pc.id", "../../etc") << "«pc.id»";
     QTest::newRow("escape sequence in a name") << With("pc.name", QStringLiteral("PC\x1b[2J")) << "«pc.name»";
-    QTest::newRow("port name too long") << With("port.name", QString(5000, QLatin1Char('x'))) << "«port.name»";
+    QTest::newRow("port name too long")
+        << With("port.name", QString(5000, QLatin1Char('x'))) << "«port.name»";
     QTest::newRow("unknown job") << With("job.kind", "format-c") << "«job.kind»";
     QTest::newRow("unknown ending") << With("job.ending", "fine") << "«job.ending»";
     QTest::newRow("a reading that says it is a job") << With("event", "reading") << "«event»";
@@ -112,7 +113,8 @@ void TstRegisterRecord::refusesWhatIsNoRecord_data() {
     QTest::newRow("line figure negative") << With("line.resends", -1) << "«line.resends»";
     QTest::newRow("firmware hash not a hash") << With("firmware.sha256", "abc") << "«firmware.sha256»";
     QTest::newRow("uploaded not a list") << With("uploaded", 5) << "«uploaded»";
-    QTest::newRow("a backup outside the backups") << With("backup", "backups/../../home/user/.ssh/id") << "«backup»";
+    QTest::newRow("a backup outside the backups")
+        << With("backup", "backups/../../home/user/.ssh/id") << "«backup»";
 }
 
 void TstRegisterRecord::refusesWhatIsNoRecord() {

@@ -22,7 +22,8 @@ BackupCopy Backup() {
     p.constants.TimeZoneOffset = 240;
     p.constants.Plan1 = 0;
     p.constants.Plan2 = 1;
-    p.files = {ProfileFile{1, QStringLiteral("ZIMA.YP1"), 2, 1200}, ProfileFile{2, QStringLiteral("LETO.YP1"), 2, 1300},
+    p.files = {ProfileFile{1, QStringLiteral("ZIMA.YP1"), 2, 1200},
+               ProfileFile{2, QStringLiteral("LETO.YP1"), 2, 1300},
                ProfileFile{3, QStringLiteral("CROSS.T2S"), 1, 400}};
     p.freeBytes = 9000;
     b.contents = {Sha("zima"), std::nullopt, Sha("cross")};
@@ -47,7 +48,7 @@ PanelProfile Holding(QList<ProfileFile> files) {
 }
 
 struct Expected {
-    QStringList uploads;              // names, in order
+    QStringList uploads;               // names, in order
     QList<RestoreGap::Why> gapReasons; // in the backup's order
     QStringList gapNames;
     int plan1 = 255;
@@ -82,31 +83,45 @@ void TstRestorePlan::plans_data() {
 
     QTest::newRow("erased, files asked: the known ones back in order, LETO's plan cannot point")
         << Erased() << both << RestoreOptions{true, true}
-        << Expected{{"ZIMA.YP1", "CROSS.T2S"}, {W::ContentUnknown}, {"LETO.YP1"}, 0, 255,
+        << Expected{{"ZIMA.YP1", "CROSS.T2S"},
+                    {W::ContentUnknown},
+                    {"LETO.YP1"},
+                    0,
+                    255,
                     Texts::RestorePlanFileMissing(2, QStringLiteral("LETO.YP1"))};
     QTest::newRow("erased, files asked, plans left alone: the files back, the plans as the panel has them")
         << Erased() << both << RestoreOptions{true, false}
         << Expected{{"ZIMA.YP1", "CROSS.T2S"}, {W::ContentUnknown}, {"LETO.YP1"}, 255, 255, {}};
     QTest::newRow("erased, no files asked: refused on plan 1, every file said")
         << Erased() << both << RestoreOptions{false, true}
-        << Expected{{}, {W::NotAsked, W::NotAsked, W::NotAsked}, {"ZIMA.YP1", "LETO.YP1", "CROSS.T2S"}, 255, 255,
+        << Expected{{},
+                    {W::NotAsked, W::NotAsked, W::NotAsked},
+                    {"ZIMA.YP1", "LETO.YP1", "CROSS.T2S"},
+                    255,
+                    255,
                     Texts::RestorePlanFileMissing(1, QStringLiteral("ZIMA.YP1"))};
     QTest::newRow("LETO still there, moved to the front: plans follow the names, uploads go behind it")
         << Holding({leto}) << both << RestoreOptions{true, true}
         << Expected{{"ZIMA.YP1", "CROSS.T2S"}, {}, {}, 1, 0, {}};
     QTest::newRow("a known content missing from the store")
         << Holding({leto}) << QStringList{"cross"} << RestoreOptions{true, true}
-        << Expected{{"CROSS.T2S"}, {W::ContentMissing}, {"ZIMA.YP1"}, 255, 0,
+        << Expected{{"CROSS.T2S"},
+                    {W::ContentMissing},
+                    {"ZIMA.YP1"},
+                    255,
+                    0,
                     Texts::RestorePlanFileMissing(1, QStringLiteral("ZIMA.YP1"))};
     PanelProfile tight = Holding({leto});
     tight.freeBytes = 1200 + UploadSpaceReserve + 100;
     QTest::newRow("room for the first file only")
-        << tight << both << RestoreOptions{true, true} << Expected{{"ZIMA.YP1"}, {W::NoRoom}, {"CROSS.T2S"}, 1, 0, {}};
+        << tight << both << RestoreOptions{true, true}
+        << Expected{{"ZIMA.YP1"}, {W::NoRoom}, {"CROSS.T2S"}, 1, 0, {}};
     QTest::newRow("another file of the name on the panel is left alone, the plan points at it")
         << Holding({leto, ProfileFile{0, QStringLiteral("ZIMA.YP1"), 2, 999}, cross}) << both
         << RestoreOptions{true, true} << Expected{{}, {W::OtherVersion}, {"ZIMA.YP1"}, 1, 0, {}};
     QTest::newRow("everything still there: nothing to upload, nothing said")
-        << Holding({zima, leto, cross}) << both << RestoreOptions{true, true} << Expected{{}, {}, {}, 0, 1, {}};
+        << Holding({zima, leto, cross}) << both << RestoreOptions{true, true}
+        << Expected{{}, {}, {}, 0, 1, {}};
 }
 
 void TstRestorePlan::plans() {
@@ -117,8 +132,8 @@ void TstRestorePlan::plans() {
     QList<QByteArray> store;
     for (const QString& k : kept)
         store << Sha(k.toLatin1().constData());
-    const RestorePlan plan =
-        PlanRestore(Backup(), now, [&](const QByteArray& sha) { return store.contains(sha); }, options);
+    const RestorePlan plan = PlanRestore(
+        Backup(), now, [&](const QByteArray& sha) { return store.contains(sha); }, options);
 
     QStringList uploads;
     for (const RestoreUpload& u : plan.uploads) {
@@ -154,9 +169,9 @@ void TstRestorePlan::plans() {
 void TstRestorePlan::gapsInWords() {
     const ProfileFile f{3, QStringLiteral("CROSS.T2S"), 1, 400};
     QSet<QString> lines;
-    for (const RestoreGap::Why why : {RestoreGap::Why::NotAsked, RestoreGap::Why::ContentUnknown,
-                                      RestoreGap::Why::ContentMissing, RestoreGap::Why::NoRoom,
-                                      RestoreGap::Why::OtherVersion}) {
+    for (const RestoreGap::Why why :
+         {RestoreGap::Why::NotAsked, RestoreGap::Why::ContentUnknown, RestoreGap::Why::ContentMissing,
+          RestoreGap::Why::NoRoom, RestoreGap::Why::OtherVersion}) {
         const QString line = RestoreGapText({f, why});
         QVERIFY2(line.contains(QStringLiteral("«CROSS.T2S»")), qPrintable(line));
         lines.insert(line);
