@@ -1,4 +1,5 @@
 // The index's tables:
+//   folders(name, mtime)              each month folder as last listed
 //   seen(file, size, mtime, problem)  every record file looked at; problem: why it was skipped
 //   states(hash, profile)             each distinct panel state once (most readings repeat the last)
 //   records(file, panel, at, ...)     one row per record taken, its states by hash
@@ -27,12 +28,16 @@
 
 namespace {
 
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
+// A month folder's time is trusted only once this much older than the look: file systems keep times in
+// steps (two seconds on FAT), and a file added within the same step would not move it.
+constexpr qint64 FolderSettleMs = 3000;
 // A cold build of a city's register takes seconds; another process of this PC waits that long for it.
 constexpr int BusyTimeoutMs = 120000;
 
 const char* const Schema[] = {
     "CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT)",
+    "CREATE TABLE folders(name TEXT PRIMARY KEY, mtime INTEGER NOT NULL)",
     "CREATE TABLE seen(file TEXT PRIMARY KEY, size INTEGER NOT NULL, mtime INTEGER NOT NULL, problem TEXT)",
     "CREATE TABLE states(hash BLOB PRIMARY KEY, profile BLOB NOT NULL)",
     "CREATE TABLE records(file TEXT PRIMARY KEY, panel TEXT NOT NULL, at INTEGER NOT NULL, pc TEXT, pc_id "
@@ -52,7 +57,7 @@ const char* const Schema[] = {
     "line_at INTEGER, backup TEXT, backup_at INTEGER)",
     "CREATE INDEX panels_by_identifier ON panels(identifier)",
 };
-const char* const Tables[] = {"meta", "seen", "states", "records", "uploads", "panels"};
+const char* const Tables[] = {"meta", "folders", "seen", "states", "records", "uploads", "panels"};
 
 QAtomicInteger<quint64> connections;
 
@@ -368,24 +373,49 @@ bool RegisterIndex::Refresh(QString* error) {
             Exec(db, QStringLiteral("ROLLBACK"), &ignored);
     });
 
-    QHash<QString, FileStamp> known;
+    // Month folders whose time has not moved since the last look gained or lost no file (records are added
+    // and never rewritten), so only the others are listed and their files' sizes and times compared.
+    QHash<QString, qint64> folderTimes;
     {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT file, size, mtime FROM seen"))) {
+        if (!q.exec(QStringLiteral("SELECT name, mtime FROM folders"))) {
             *error = Texts::RegisterIndexFailed(q.lastError().text());
             return false;
         }
         while (q.next())
-            known.insert(q.value(0).toString(), {q.value(1).toLongLong(), q.value(2).toLongLong()});
+            folderTimes.insert(q.value(0).toString(), q.value(1).toLongLong());
     }
+    QHash<QString, FileStamp> known; // files of the folders looked at
+    QSqlQuery knownIn(db);
+    knownIn.setForwardOnly(true);
+    knownIn.prepare(QStringLiteral("SELECT file, size, mtime FROM seen WHERE file >= ? AND file < ?"));
+    const auto loadKnown = [&](const QString& month) {
+        knownIn.bindValue(0, month + QLatin1Char('/'));
+        knownIn.bindValue(1, month + QLatin1Char('0')); // '0' follows '/'
+        if (!Exec(knownIn, error))
+            return false;
+        while (knownIn.next())
+            known.insert(knownIn.value(0).toString(),
+                         {knownIn.value(1).toLongLong(), knownIn.value(2).toLongLong()});
+        return true;
+    };
 
     QSet<QString> dirty;
     QStringList gone;
     QList<std::pair<QString, FileStamp>> fresh;
     QSet<QString> present;
+    QHash<QString, qint64> looked; // folders listed now, and the time to keep for them
     const QDir root(layout_.records);
-    for (const QString& month : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QStringList months = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& month : months) {
+        const qint64 time = QFileInfo(root.filePath(month)).lastModified().toMSecsSinceEpoch();
+        if (folderTimes.value(month, -1) == time && time >= 0)
+            continue;
+        if (!loadKnown(month))
+            return false;
+        // A folder changed within the clock's last steps may change again within the same time stamp.
+        looked.insert(month, now - time > FolderSettleMs ? time : -1);
         for (QDirIterator it(root.filePath(month), {QStringLiteral("*.json")}, QDir::Files); it.hasNext();) {
             it.next();
             const QFileInfo info = it.fileInfo();
@@ -397,6 +427,9 @@ bool RegisterIndex::Refresh(QString* error) {
                 fresh.append({file, stamp});
         }
     }
+    for (auto it = folderTimes.cbegin(); it != folderTimes.cend(); ++it)
+        if (!months.contains(it.key()) && !loadKnown(it.key()))
+            return false;
     for (auto it = known.cbegin(); it != known.cend(); ++it)
         if (!present.contains(it.key()))
             gone << it.key();
@@ -455,6 +488,25 @@ bool RegisterIndex::Refresh(QString* error) {
     for (const QString& key : dirty)
         if (!Summarise(db, key, error))
             return false;
+    {
+        QSqlQuery keep(db);
+        keep.prepare(QStringLiteral("INSERT OR REPLACE INTO folders(name, mtime) VALUES(?, ?)"));
+        for (auto it = looked.cbegin(); it != looked.cend(); ++it) {
+            keep.bindValue(0, it.key());
+            keep.bindValue(1, it.value());
+            if (!Exec(keep, error))
+                return false;
+        }
+        QSqlQuery drop(db);
+        drop.prepare(QStringLiteral("DELETE FROM folders WHERE name = ?"));
+        for (auto it = folderTimes.cbegin(); it != folderTimes.cend(); ++it) {
+            if (months.contains(it.key()))
+                continue;
+            drop.bindValue(0, it.key());
+            if (!Exec(drop, error))
+                return false;
+        }
+    }
     if (!Exec(db, QStringLiteral("COMMIT"), error))
         return false;
     ok = true;

@@ -1,6 +1,8 @@
 // The register's index: an SQLite database on this PC that holds what the record files say, brought up to
-// date from them whenever asked (new, changed and vanished files found by their names, sizes and times).
-// The files stay the truth: the index can be deleted at any time and is built again.
+// date from them whenever asked: in every month folder whose time moved, new, changed and vanished files
+// are found by their names, sizes and times. Records are only ever added, which moves their folder's time;
+// a file edited in place is seen once its folder changes. The files stay the truth: the index can be
+// deleted at any time and is built again.
 #pragma once
 
 #include "register/panel_key.h"
