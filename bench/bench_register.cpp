@@ -28,7 +28,9 @@ struct Options {
 
 PcIdentity Pc(int n) {
     const QString name = QStringLiteral("workshop-%1").arg(n);
-    return {name, QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(12)),
+    return {name,
+            QString::fromLatin1(
+                QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(12)),
             QStringLiteral("engineer")};
 }
 
@@ -59,24 +61,30 @@ int WritePanel(const QString& records, int panel, int count) {
         r.at = at;
         r.panel = key;
         r.pc = Pc((panel + n) % 4);
-        r.port = {QStringLiteral("/dev/ttyUSB%1").arg(panel % 4), QStringLiteral("FTDI FT232R USB UART (A%1)").arg(panel),
-                  QStringLiteral("A%1").arg(panel)};
+        r.port = {QStringLiteral("/dev/ttyUSB%1").arg(panel % 4),
+                  QStringLiteral("FTDI FT232R USB UART (A%1)").arg(panel), QStringLiteral("A%1").arg(panel)};
         PanelProfile before = state;
         before.readAt = at;
         switch (n % 5) {
         case 1:
-            r.job = RecordedJob{JobKind::Flash, JobEnd::Done, QStringLiteral("Операция успешно завершена."), true};
+            r.job = RecordedJob{JobKind::Flash, JobEnd::Done, QStringLiteral("Операция успешно завершена."),
+                                true};
             r.firmware = FirmwareImage{QStringLiteral("main-%1.mts").arg(n), 65535, QByteArray(32, char(n))};
-            r.backup = QStringLiteral("backups/%1/%2-20260105T080000.000Z.json").arg(key).arg(n, 6, 10, QLatin1Char('0'));
+            r.backup = QStringLiteral("backups/%1/%2-20260105T080000.000Z.json")
+                           .arg(key)
+                           .arg(n, 6, 10, QLatin1Char('0'));
             break;
         case 2:
-            r.job = RecordedJob{JobKind::SaveConstants, JobEnd::Done, QStringLiteral("Операция успешно завершена."), true};
+            r.job = RecordedJob{JobKind::SaveConstants, JobEnd::Done,
+                                QStringLiteral("Операция успешно завершена."), true};
             state.constants.TimeZoneOffset = 120 + (n % 7) * 60;
             break;
         case 3:
             if (state.files.size() < 40) {
-                r.job = RecordedJob{JobKind::Upload, JobEnd::Done, QStringLiteral("Операция успешно завершена."), true};
-                const ProfileFile added{int(state.files.size() + 1), QStringLiteral("NEW%1.YP1").arg(n), 2, 500};
+                r.job = RecordedJob{JobKind::Upload, JobEnd::Done,
+                                    QStringLiteral("Операция успешно завершена."), true};
+                const ProfileFile added{int(state.files.size() + 1), QStringLiteral("NEW%1.YP1").arg(n), 2,
+                                        500};
                 state.files << added;
                 state.freeBytes -= 520;
                 r.uploaded = {UploadedFile{added.name, added.type, added.size, QByteArray(32, char(n + 1))}};
@@ -88,12 +96,13 @@ int WritePanel(const QString& records, int panel, int count) {
         state.readAt = at;
         if (r.job) {
             r.before = before;
-            r.line = QJsonObject{{QStringLiteral("bytes_sent"), 5000 + n}, {QStringLiteral("bytes_received"), 900},
-                                 {QStringLiteral("elapsed_ms"), 70},       {QStringLiteral("commands"), 80},
-                                 {QStringLiteral("resends"), n % 3},        {QStringLiteral("checksum_failures"), 0},
-                                 {QStringLiteral("bytes_skipped"), 0},      {QStringLiteral("stale_polls"), 0},
-                                 {QStringLiteral("store_checks"), 0},       {QStringLiteral("barriers"), 0},
-                                 {QStringLiteral("speed"), 0.84},           {QStringLiteral("poor"), false}};
+            r.line = QJsonObject{
+                {QStringLiteral("bytes_sent"), 5000 + n}, {QStringLiteral("bytes_received"), 900},
+                {QStringLiteral("elapsed_ms"), 70},       {QStringLiteral("commands"), 80},
+                {QStringLiteral("resends"), n % 3},       {QStringLiteral("checksum_failures"), 0},
+                {QStringLiteral("bytes_skipped"), 0},     {QStringLiteral("stale_polls"), 0},
+                {QStringLiteral("store_checks"), 0},      {QStringLiteral("barriers"), 0},
+                {QStringLiteral("speed"), 0.84},          {QStringLiteral("poor"), false}};
         }
         r.after = state;
         const QString folder = records + QLatin1Char('/') + RecordMonthFolder(at);
@@ -139,7 +148,8 @@ double Median(QList<double> v) {
 void Print(const char* what, const QList<double>& times, const Run& last) {
     std::printf("%-44s median %6.3f s  (min %6.3f, max %6.3f, %lld runs)  exit %d, %lld bytes out\n", what,
                 Median(times), *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()), qlonglong(times.size()), last.exit, last.bytes);
+                *std::max_element(times.begin(), times.end()), qlonglong(times.size()), last.exit,
+                last.bytes);
     std::fflush(stdout);
 }
 
@@ -170,8 +180,8 @@ int main(int argc, char** argv) {
     qint64 files = 0;
     for (int p = 0; p < o.panels; ++p)
         files += WritePanel(records, p, o.records);
-    std::printf("register: %d panels x %d records = %lld record files, made in %.1f s (%s)\n", o.panels, o.records,
-                qlonglong(files), double(made.elapsed()) / 1000.0, qPrintable(data));
+    std::printf("register: %d panels x %d records = %lld record files, made in %.1f s (%s)\n", o.panels,
+                o.records, qlonglong(files), double(made.elapsed()) / 1000.0, qPrintable(data));
 
     QList<double> cold, warm, json, grown, show;
     Run last;
@@ -210,7 +220,8 @@ int main(int argc, char** argv) {
     }
     Print("warm: panels after 10 new records", grown, last);
     for (int run = 0; run < o.runs; ++run) {
-        last = Panels(data, cache, {QStringLiteral("panels"), QStringLiteral("show"), QStringLiteral("ПУЛЬТ-1000")});
+        last = Panels(data, cache,
+                      {QStringLiteral("panels"), QStringLiteral("show"), QStringLiteral("ПУЛЬТ-1000")});
         show << last.seconds;
     }
     Print("warm: panels show ПУЛЬТ-1000", show, last);

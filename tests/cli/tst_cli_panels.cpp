@@ -78,7 +78,8 @@ void TstCliPanels::usageErrors_data() {
     QTest::newRow("a port") << QStringList{"panels", "--port", "/dev/ttyUSB0"} << Texts::PanelsTakesNoPort();
     QTest::newRow("--csv elsewhere") << QStringList{"info", "--csv"} << Texts::PanelsOptionOnly("--csv");
     QTest::newRow("not a date") << QStringList{"panels", "--since", "вчера"} << Texts::PanelsBadDate("вчера");
-    QTest::newRow("--html without a file") << QStringList{"panels", "--html"} << Texts::OptionNeedsValue("--html");
+    QTest::newRow("--html without a file")
+        << QStringList{"panels", "--html"} << Texts::OptionNeedsValue("--html");
 }
 
 void TstCliPanels::usageErrors() {
@@ -96,7 +97,8 @@ void TstCliPanels::tableJsonCsv() {
     QVERIFY2(o.exitCode == 0 && o.err.isEmpty(), o.describe());
     const QStringList lines = Lines(o.out);
     QCOMPARE(lines.size(), 5); // the heading and four panels, the last seen first
-    QVERIFY2(lines[0].startsWith("Пульт") && lines[0].contains("Прошивка") && lines[0].contains("Копия"), o.describe());
+    QVERIFY2(lines[0].startsWith("Пульт") && lines[0].contains("Прошивка") && lines[0].contains("Копия"),
+             o.describe());
     QVERIFY2(lines[1].startsWith("FACTORY ~") && lines[2].startsWith("FACTORY "), o.describe());
     const QString p7 = lines[3];
     for (const QString& cell : {QStringLiteral("P7"), QStringLiteral("мастерская, стенд 2, ttyUSB0 (A10K3Z)"),
@@ -113,8 +115,9 @@ void TstCliPanels::tableJsonCsv() {
     QCOMPARE(j["key"].toString(), QStringLiteral("P7"));
     QCOMPARE(j["records"].toInt(), 3);
     QCOMPARE(j["firmware"].toObject()["state"].toString(), QStringLiteral("known"));
-    QCOMPARE(j["firmware"].toObject()["sha256"].toString(),
-             QString::fromLatin1(QCryptographicHash::hash("image bytes", QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(
+        j["firmware"].toObject()["sha256"].toString(),
+        QString::fromLatin1(QCryptographicHash::hash("image bytes", QCryptographicHash::Sha256).toHex()));
     QCOMPARE(j["backup"].toString(), QStringLiteral("backups/P7/000001-20261215T100100.000Z.json"));
     QCOMPARE(j["state"].toObject()["constants"].toObject()["tz_offset"].toInt(), 240);
     QCOMPARE(j["last_seen"].toString(), QStringLiteral("2026-12-15T10:09:00.000Z"));
@@ -125,7 +128,8 @@ void TstCliPanels::tableJsonCsv() {
     QCOMPARE(csv.size(), 5);
     QVERIFY(csv[0].startsWith("key,identifier,last_seen,pc,port,"));
     // A PC name with a comma is quoted.
-    QVERIFY2(csv[3].startsWith("P7,P7,2026-12-15T10:09:00.000Z,\"мастерская, стенд 2\",/dev/ttyUSB0,"), qPrintable(csv[3]));
+    QVERIFY2(csv[3].startsWith("P7,P7,2026-12-15T10:09:00.000Z,\"мастерская, стенд 2\",/dev/ttyUSB0,"),
+             qPrintable(csv[3]));
     QVERIFY2(csv[3].contains(",known,main.mts,11,"), qPrintable(csv[3]));
 }
 
@@ -137,7 +141,8 @@ void TstCliPanels::showTellsTheHistory() {
     const QString text = QString::fromUtf8(o.out);
     QVERIFY2(text.contains(Texts::HistoryFirstState(3, 9000)), o.describe());
     QVERIFY2(text.contains("«main.mts» (11 байт"), o.describe());
-    QVERIFY2(text.contains(Texts::HistoryBackup("backups/P7/000001-20261215T100100.000Z.json")), o.describe());
+    QVERIFY2(text.contains(Texts::HistoryBackup("backups/P7/000001-20261215T100100.000Z.json")),
+             o.describe());
     QVERIFY2(text.contains(Texts::HistoryFree(9000, 8000)), o.describe());
     QVERIFY2(text.contains(Texts::HistoryTimeZoneOffset(180, 240)), o.describe());
 
@@ -151,10 +156,13 @@ void TstCliPanels::showTellsTheHistory() {
     const QJsonArray history = o.json().object()["panels"].toArray()[0].toObject()["history"].toArray();
     QCOMPARE(history.size(), 3);
     QCOMPARE(history[2].toObject()["job"].toObject()["kind"].toString(), QStringLiteral("constants"));
-    QCOMPARE(history[2].toObject()["changes"].toObject()["constants"].toArray()[0].toObject()["profile"].toInt(), 180);
+    QCOMPARE(
+        history[2].toObject()["changes"].toObject()["constants"].toArray()[0].toObject()["profile"].toInt(),
+        180);
 
     o = cli_.run({"panels", "show", "P9"});
-    QVERIFY2(o.exitCode == 1 && o.oneErrorLine() && o.errText().contains(Texts::PanelsNotFound("P9")), o.describe());
+    QVERIFY2(o.exitCode == 1 && o.oneErrorLine() && o.errText().contains(Texts::PanelsNotFound("P9")),
+             o.describe());
 }
 
 void TstCliPanels::sinceLeavesOutOlderPanels() {
@@ -183,7 +191,8 @@ void TstCliPanels::damagedFilesSaidOnce() {
     QCOMPARE(o.errText().trimmed(), Texts::RegisterSkipped(2));
     QCOMPARE(Lines(o.out).size(), 2);
     o = cli.run({"-v", "panels"});
-    QVERIFY2(o.errText().count("record file skipped:") == 2 && o.errText().contains("other-program.json"), o.describe());
+    QVERIFY2(o.errText().count("record file skipped:") == 2 && o.errText().contains("other-program.json"),
+             o.describe());
     o = cli.run({"--json", "panels"});
     QCOMPARE(o.json().object()["skipped"].toArray().size(), 2);
 }
@@ -207,9 +216,10 @@ void TstCliPanels::pageSortsInABrowser() {
     const auto dom = [&](const QString& fragment) {
         QTemporaryDir profile;
         QProcess browser;
-        browser.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + profile.path(),
-                                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                 "--no-first-run", "--dump-dom", QUrl::fromLocalFile(page).toString() + fragment});
+        browser.start(chromium,
+                      {"--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + profile.path(),
+                       "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                       "--no-first-run", "--dump-dom", QUrl::fromLocalFile(page).toString() + fragment});
         if (!browser.waitForFinished(120000))
             browser.kill();
         return QString::fromUtf8(browser.readAllStandardOutput());
@@ -218,8 +228,8 @@ void TstCliPanels::pageSortsInABrowser() {
     const QString byFree = dom("#sort=-6");
     QVERIFY2(byFree.contains("data-sorted=\"6:desc\""), qPrintable(byFree.left(2000)));
     // The free-space cell is the number cell behind the file count's.
-    const QRegularExpression freeCell(
-        QStringLiteral("<td class=\"num\" data-sort=\"\\d+\">\\d+</td><td class=\"num\" data-sort=\"(\\d+)\">"));
+    const QRegularExpression freeCell(QStringLiteral(
+        "<td class=\"num\" data-sort=\"\\d+\">\\d+</td><td class=\"num\" data-sort=\"(\\d+)\">"));
     QList<int> free;
     for (auto it = freeCell.globalMatch(byFree); it.hasNext();)
         free << it.next().captured(1).toInt();
