@@ -82,6 +82,7 @@ CliArguments ParseCliArguments(const QStringList& args) {
         } else if (arg == QLatin1String("--version")) {
             a.version = true;
         } else if (ParseServiceOption(args, i, a.service)) {
+        } else if (ParsePanelsOption(args, i, a.panels)) {
         } else {
             throw UsageError(Texts::CliUnknownOption(arg));
         }
@@ -92,6 +93,13 @@ CliArguments ParseCliArguments(const QStringList& args) {
         throw UsageError(Texts::CliNoCommand());
 
     const QString name = words.takeFirst();
+    if (name == QLatin1String("panels")) {
+        a.command = CliCommand::Panels;
+        a.operands = words;
+        CheckPanelsArguments(a);
+        return a;
+    }
+    RefusePanelsOptions(a.panels);
     if (name == QLatin1String("constants")) {
         if (words.isEmpty() || words.first() != QLatin1String("set"))
             throw UsageError(Texts::CliConstantsSetExpected());
@@ -170,6 +178,7 @@ bool AsksForJson(const QStringList& args) {
 
 QString CliUsage() {
     return Texts::CliUsageHead() + Texts::CliPortsCommand() + Texts::CliPanelCommands() +
-           Texts::CliServiceCommands() + Texts::CliOptions() + Texts::CliWatchOption() +
-           Texts::CliServiceOptions() + Texts::CliHelpOptions() + Texts::CliExitCodes();
+           Texts::CliServiceCommands() + Texts::CliPanelsCommands() + Texts::CliOptions() +
+           Texts::CliWatchOption() + Texts::CliServiceOptions() + Texts::CliPanelsOptions() +
+           Texts::CliHelpOptions() + Texts::CliExitCodes();
 }

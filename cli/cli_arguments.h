@@ -2,6 +2,7 @@
 // (what the panel holds is checked once it has been read).
 #pragma once
 
+#include "cli/panels_arguments.h"
 #include "cli/service_arguments.h"
 
 #include <QString>
@@ -28,7 +29,8 @@ enum class CliCommand {
     Diff,
     Restore,
     Verify,
-    Run
+    Run,
+    Panels
 };
 
 struct CliArguments {
@@ -46,6 +48,7 @@ struct CliArguments {
     CliCommand command = CliCommand::Info;
     QStringList operands; // the command's own arguments
     ServiceOptions service;
+    PanelsOptions panels;
 };
 
 // Throws UsageError. --help and --version need no command.

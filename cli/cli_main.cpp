@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/outcome.h"
 #include "cli/panel_command.h"
+#include "cli/panels_command.h"
 #include "cli/port_probe.h"
 #include "cli/port_runs.h"
 #include "cli/stored_port.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
         WriteStdout(QStringLiteral("ostrand-cli %1\n").arg(QCoreApplication::applicationVersion()));
         return ExitCode::Done;
     }
+    if (args.command == CliCommand::Panels)
+        return RunPanels(args);
     if (args.command == CliCommand::Ports)
         return args.watch ? WatchPorts(args.json, args.quiet) : ProbePorts(args.ports, args.json);
 

@@ -277,6 +277,8 @@ std::unique_ptr<PanelCommand> MakePanelCommand(const CliArguments& args) {
         return MakeServiceCommand(args);
     case CliCommand::Run:
         return nullptr; // a workshop run drives its units itself
+    case CliCommand::Panels:
+        return nullptr; // the register is read, no panel
     }
     return nullptr;
 }

@@ -18,15 +18,17 @@ void AskAutomaticBackup(JobRequest& request, bool enabled) {
         request.backupFirst = true;
 }
 
-LinkEngine::BackupWriter MakeBackupWriter(const QString& root, std::function<void(const QString&)> written) {
-    return [store = BackupStore(root), written = std::move(written)](const PanelReading& reading,
-                                                                     const QString& port) -> QString {
+LinkEngine::BackupWriter MakeBackupWriter(const QString& root, std::function<void(const QString&)> written,
+                                          BackupFilingFor filing) {
+    return [store = BackupStore(root), written = std::move(written),
+            filing = std::move(filing)](const PanelReading& reading, const QString& port) -> QString {
         QString error;
         const std::optional<PanelProfile> profile =
             BuildProfile(reading, port, QDateTime::currentDateTimeUtc(), &error);
         if (!profile)
             return error;
-        const std::optional<QString> path = store.Save(*profile, &error);
+        const std::optional<QString> path =
+            store.Save(*profile, &error, filing ? filing(*profile, port) : BackupFiling{});
         if (!path)
             return error;
         qCDebug(lcJob) << "backup of" << port << "written to" << *path;
@@ -37,12 +39,15 @@ LinkEngine::BackupWriter MakeBackupWriter(const QString& root, std::function<voi
 }
 
 void InstallBackupWriter(EngineThread& engine, const QString& root,
-                         std::function<void(const QString&)> written) {
+                         std::function<void(const QString&)> written, BackupFilingFor filing) {
     EngineReports* reports = engine.reports();
     engine.Call([&](LinkEngine& e) {
-        e.SetBackupWriter(MakeBackupWriter(root, [&e, reports, written](const QString& path) {
-            e.FlushReports();
-            reports->Post([written, path](EngineReports&) { written(path); });
-        }));
+        e.SetBackupWriter(MakeBackupWriter(
+            root,
+            [&e, reports, written](const QString& path) {
+                e.FlushReports();
+                reports->Post([written, path](EngineReports&) { written(path); });
+            },
+            std::move(filing)));
     });
 }

@@ -215,8 +215,15 @@ std::optional<PanelProfile> ParseProfile(const QByteArray& bytes, QString* error
         *error = Texts::ProfileDamaged(Texts::ProfileNotJson(parse.offset));
         return std::nullopt;
     }
-    const QJsonObject root = doc.object();
-    if (!doc.isObject() || root.value(QStringLiteral("format")).toString() != Format) {
+    if (!doc.isObject()) {
+        *error = Texts::ProfileNotAProfile();
+        return std::nullopt;
+    }
+    return ProfileFromJson(doc.object(), error);
+}
+
+std::optional<PanelProfile> ProfileFromJson(const QJsonObject& root, QString* error) {
+    if (root.value(QStringLiteral("format")).toString() != Format) {
         *error = Texts::ProfileNotAProfile();
         return std::nullopt;
     }

@@ -71,3 +71,5 @@ QJsonObject ProfileToJson(const PanelProfile& profile);
 QByteArray ProfileToBytes(const PanelProfile& profile);
 // nullopt with the reason in the user's words for a file that is no profile, of another version, or damaged.
 std::optional<PanelProfile> ParseProfile(const QByteArray& bytes, QString* error);
+// The same checks on a profile already parsed as JSON (one embedded in another document).
+std::optional<PanelProfile> ProfileFromJson(const QJsonObject& root, QString* error);

@@ -58,21 +58,6 @@ QJsonValue FileJson(const std::optional<ProfileFile>& f) {
                        {QStringLiteral("size"), f->size}};
 }
 
-QString DaylightText(int value) {
-    const QStringList names = Texts::DaylightSavingNames();
-    return value >= 0 && value < names.size() ? names[value] : QString::number(value);
-}
-
-QString PlanText(const ProfilePlan& plan) {
-    if (!plan.number)
-        return Texts::DiffPlanNone();
-    return plan.name ? Texts::DiffPlanFile(*plan.number, *plan.name) : Texts::DiffPlanNotStored(*plan.number);
-}
-
-QString FileText(const ProfileFile& f) {
-    return Texts::DiffFileShape(FileTypeName(std::uint16_t(f.type)), Texts::FileSize(f.size));
-}
-
 QString ConstantLine(const ConstantDifference& d) {
     switch (d.field) {
     case ConstantDifference::Field::Identifier:
@@ -84,7 +69,7 @@ QString ConstantLine(const ConstantDifference& d) {
     case ConstantDifference::Field::DaylightSaving:
         break;
     }
-    return Texts::DiffDaylightSaving(DaylightText(d.panel.toInt()), DaylightText(d.profile.toInt()));
+    return Texts::DiffDaylightSaving(DaylightInWords(d.panel.toInt()), DaylightInWords(d.profile.toInt()));
 }
 
 QString FileLine(const FileDifference& d) {
@@ -96,10 +81,25 @@ QString FileLine(const FileDifference& d) {
     case FileDifference::Kind::Changed:
         break;
     }
-    return Texts::DiffFileChanged(d.profile->name, FileText(*d.panel), FileText(*d.profile));
+    return Texts::DiffFileChanged(d.profile->name, FileShapeInWords(*d.panel), FileShapeInWords(*d.profile));
 }
 
 } // namespace
+
+QString DaylightInWords(int value) {
+    const QStringList names = Texts::DaylightSavingNames();
+    return value >= 0 && value < names.size() ? names[value] : QString::number(value);
+}
+
+QString PlanInWords(const ProfilePlan& plan) {
+    if (!plan.number)
+        return Texts::DiffPlanNone();
+    return plan.name ? Texts::DiffPlanFile(*plan.number, *plan.name) : Texts::DiffPlanNotStored(*plan.number);
+}
+
+QString FileShapeInWords(const ProfileFile& f) {
+    return Texts::DiffFileShape(FileTypeName(std::uint16_t(f.type)), Texts::FileSize(f.size));
+}
 
 ProfileDiff DiffProfiles(const PanelProfile& panel, const PanelProfile& profile) {
     ProfileDiff diff;
@@ -177,7 +177,7 @@ QStringList DiffToText(const ProfileDiff& diff) {
     for (const ConstantDifference& d : diff.constants)
         lines << ConstantLine(d);
     for (const PlanDifference& d : diff.plans)
-        lines << Texts::DiffPlan(d.plan, PlanText(d.panel), PlanText(d.profile));
+        lines << Texts::DiffPlan(d.plan, PlanInWords(d.panel), PlanInWords(d.profile));
     for (const FileDifference& d : diff.files)
         lines << FileLine(d);
     return lines;

@@ -49,3 +49,8 @@ ProfileDiff DiffProfiles(const PanelProfile& panel, const PanelProfile& profile)
 QJsonObject DiffToJson(const ProfileDiff& diff);
 // The differences in the user's words, one line each under a heading; one line when there are none.
 QStringList DiffToText(const ProfileDiff& diff);
+
+// Values in the same words, for other ways of telling a difference (a panel's history).
+QString DaylightInWords(int value);
+QString PlanInWords(const ProfilePlan& plan);      // "файл 2 «ZIMA.K0»", "нет"
+QString FileShapeInWords(const ProfileFile& file); // its type and size

@@ -400,4 +400,63 @@ QString CliRate(long perSecond); // "  %d ком/с"
 QString CliTimeLeft(qint64 minutes, qint64 seconds);
 QString CliWaitingForModem(const QString& port);
 
+// The panel register: files written once, record files, the index, the content store, restores with files,
+// the register's table, histories and page, and the command line's `panels`.
+QString FileNotWrittenBecause(const QString& path, const QString& reason);
+QString NoFreeFileName();
+QString RecordNotARecord();
+QString RecordVersionUnsupported(int found, int known);
+QString RecordDamaged(const QString& detail);
+QString RecordTooLarge(qint64 maximum);
+QString RecordNameForeign();
+QString RecordWithoutPanel();
+QString RegisterIndexFailed(const QString& reason);
+QString RegisterNoSqlite();
+QString RegisterSkipped(int count); // once to the user; the files are named with -v
+QString ContentTooLarge(qint64 size);
+QString RestoreFileNotAsked(const QString& name);
+QString RestoreFileUnknown(const QString& name);
+QString RestoreFileNotKept(const QString& name);
+QString RestoreFileNoRoom(const QString& name, int size);
+QString RestoreFileOtherVersion(const QString& name);
+QStringList RegisterColumns();
+QString RegisterNone(); // an empty cell
+QString RegisterNoIdentifier();
+QString RegisterPlanNotStored(int number);
+QString RegisterFirmware(const QString& name, const QString& shortSha);
+QString RegisterFirmwareUnfinished(const QString& name);
+QString RegisterFirmwareUnknown();
+QString RegisterLine(std::optional<int> percent, bool poor);
+QString RegisterReading();
+QString RegisterImage(const QString& name, qint64 size, const QString& shortSha);
+QString RegisterUploaded(const QString& names);
+QString HistoryHeading(const QString& identifier, const QString& key, int records);
+QString HistoryIdentifier(const QString& was, const QString& now);
+QString HistoryCorrection(int was, int now);
+QString HistoryTimeZoneOffset(int was, int now);
+QString HistoryDaylightSaving(const QString& was, const QString& now);
+QString HistoryPlan(int which, const QString& was, const QString& now);
+QString HistoryFileRemoved(const QString& name, int number);
+QString HistoryFileAdded(const QString& name, int number, const QString& shape);
+QString HistoryFileChanged(const QString& name, const QString& was, const QString& now);
+QString HistoryFree(int was, int now);
+QString HistoryFirstState(int files, int freeBytes);
+QString HistoryUnchanged();
+QString HistoryBackup(const QString& path);
+QString RegisterPageTitle(); // "Реестр пультов"
+QString RegisterPageMade(const QString& when, int panels);
+QString RegisterPageFilter();
+QString RegisterPageHistories();
+QString CliPanelsCommands(); // their lines of the usage
+QString CliPanelsOptions();
+QString PanelsOptionOnly(const QString& option);
+QString PanelsFormsTogether();
+QString PanelsTakesNoPort();
+QString PanelsBadDate(const QString& text);
+QString PanelsShowNeedsName();
+QString PanelsExtraOperand(const QString& operand);
+QString PanelsNotFound(const QString& name);
+QString PanelsNone();
+QString PanelsPageWritten(const QString& path, int panels);
+QString PanelsPageNotWritten(const QString& path, const QString& why);
 } // namespace Texts

@@ -56,6 +56,8 @@ public:
     QString settingsFile() const { return config_.filePath("Velmora/Ostrand.conf"); }
     // Where this program's automatic backups go (the backups folder under the data folder).
     QString backupRoot() const { return data_.filePath("ostrand/backups"); }
+    // The program's data folder: backups and the register.
+    QString dataFolder() const { return data_.filePath("ostrand"); }
     // The process itself, to set up before start() (a terminal for stderr, say).
     QProcess& process() { return process_; }
 
@@ -67,8 +69,11 @@ public:
         process_.setArguments(args);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config_.path());
-        // Automatic backups land here, never among the user's own.
+        // Automatic backups and the register land here, never among the user's own; so does the
+        // register's index.
         env.insert("XDG_DATA_HOME", data_.path());
+        env.insert("XDG_CACHE_HOME", cache_.path());
+        env.remove("OSTRAND_DATA_DIR");
         process_.setProcessEnvironment(env);
         process_.start();
         return &process_;
@@ -94,6 +99,7 @@ public:
 private:
     QTemporaryDir config_;
     QTemporaryDir data_;
+    QTemporaryDir cache_;
     QProcess process_;
 };
 

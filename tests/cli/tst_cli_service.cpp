@@ -318,7 +318,8 @@ void TstCliService::automaticBackups() {
     QVERIFY(backups.first().startsWith(cli.backupRoot() + "/ПУЛЬТ-7/"));
 }
 
-// Twenty older backups of the panel: the new one takes the oldest one's place.
+// Twenty older backups of the panel, named by times ahead of the PC's clock: the new one stays, the
+// oldest goes.
 void TstCliService::rotationKeepsTwenty() {
     SimProcess sim(SimArgs());
     QVERIFY2(sim.start(), qPrintable(sim.error()));
@@ -326,16 +327,16 @@ void TstCliService::rotationKeepsTwenty() {
     const QString folder = cli.backupRoot() + "/ПУЛЬТ-7";
     QVERIFY(QDir().mkpath(folder));
     QStringList old;
-    for (int day = 1; day <= 20; ++day)
+    for (int n = 1; n <= 20; ++n)
         old << WriteFile(
-            folder + QStringLiteral("/202001%1T120000.000Z.json").arg(day, 2, 10, QLatin1Char('0')), "{}");
+            folder + QStringLiteral("/%1-20990101T120000.000Z.json").arg(n, 6, 10, QLatin1Char('0')), "{}");
     const CliOutput o = cli.run({"--port", sim.slavePath(), "--json", "constants", "set", "correction=1"});
     QVERIFY2(o.exitCode == 0, o.describe());
     const QStringList now = FilesIn(folder);
     QCOMPARE(now.size(), 20);
-    QVERIFY(!now.contains(old.first()));
     QCOMPARE(now.mid(0, 19), old.mid(1));
     QCOMPARE(now.last(), o.json().object()["backups"].toArray()[0].toString());
+    QCOMPARE(QFileInfo(now.last()).fileName().left(7), QStringLiteral("000021-"));
 }
 
 // A backup that cannot be written: the job is refused in the user's words and nothing reaches the panel.

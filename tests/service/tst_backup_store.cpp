@@ -1,6 +1,6 @@
-// The backup store: where it lives, one folder per panel whatever its identifier, files written whole and
-// the newest 20 kept, a clear reason when nothing could be written; and the switch that turns automatic
-// backups off, kept in the same store as the chosen port.
+// The backup store: where it lives, one folder per panel whatever its key, files never written over one
+// another and the last 20 written kept whatever the clock says, a clear reason when nothing could be
+// written; and the switch that turns automatic backups off, kept in the same store as the chosen port.
 #include "port/port_setting.h"
 #include "service/backup_setting.h"
 #include "service/backup_store.h"
@@ -9,10 +9,14 @@
 #include "profile_fixture.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -37,8 +41,12 @@ private slots:
     void livesUnderTheUsersDataFolder();
     void oneFolderPerIdentifier_data();
     void oneFolderPerIdentifier();
-    void keepsTheNewestTwenty();
+    void keepsTheLastTwentyWritten();
     void sameTimeTwiceKeepsBoth();
+    void rotation_data();
+    void rotation();
+    void writersAtOnceKeepEverything();
+    void filedByPanelKeyWithContents();
     void saysWhyNothingWasWritten();
     void automaticBackupsSwitch();
 };
@@ -50,12 +58,16 @@ void TstBackupStore::livesUnderTheUsersDataFolder() {
     const auto restore = qScopeGuard([&] {
         qputenv("HOME", savedHome);
         savedData.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", savedData);
+        qunsetenv("OSTRAND_DATA_DIR");
     });
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     QCOMPARE(BackupStore::DefaultRoot(), home.filePath(QStringLiteral("data/ostrand/backups")));
     qunsetenv("XDG_DATA_HOME");
     QCOMPARE(BackupStore::DefaultRoot(), home.filePath(QStringLiteral(".local/share/ostrand/backups")));
+    // A team's share, for both front ends.
+    qputenv("OSTRAND_DATA_DIR", QFile::encodeName(home.filePath(QStringLiteral("share/ostrand"))));
+    QCOMPARE(BackupStore::DefaultRoot(), home.filePath(QStringLiteral("share/ostrand/backups")));
 }
 
 void TstBackupStore::oneFolderPerIdentifier_data() {
@@ -100,7 +112,7 @@ void TstBackupStore::oneFolderPerIdentifier() {
     QCOMPARE(QFileInfo(*path).dir().absolutePath(), QDir(root.path()).absoluteFilePath(folder));
 }
 
-void TstBackupStore::keepsTheNewestTwenty() {
+void TstBackupStore::keepsTheLastTwentyWritten() {
     QTemporaryDir root;
     const BackupStore store(root.path());
     const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
@@ -109,7 +121,7 @@ void TstBackupStore::keepsTheNewestTwenty() {
     QFile f(notes);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    // Written out of order: the newest by time of reading are kept, not the last written.
+    // Readings taken out of order (a clock that jumps): the last written are kept, whatever their times.
     QList<int> minutes;
     for (int i = 0; i < 25; ++i)
         minutes << (i * 7) % 25;
@@ -119,15 +131,15 @@ void TstBackupStore::keepsTheNewestTwenty() {
     }
     const QStringList kept = store.Backups(QStringLiteral("PANEL-7"));
     QCOMPARE(kept.size(), BackupStore::KeepPerPanel);
-    QCOMPARE(Names(kept).first(), QStringLiteral("20260101T082400.000Z.json"));
-    QCOMPARE(Names(kept).last(), QStringLiteral("20260101T080500.000Z.json"));
+    QCOMPARE(Names(kept).first(), QStringLiteral("000025-20260101T081800.000Z.json"));
+    QCOMPARE(Names(kept).last(), QStringLiteral("000006-20260101T081000.000Z.json"));
     for (qsizetype i = 0; i < kept.size(); ++i) {
         QFile backup(kept[i]);
         QVERIFY(backup.open(QIODevice::ReadOnly));
         QString error;
         const std::optional<PanelProfile> p = ParseProfile(backup.readAll(), &error);
         QVERIFY2(p, qPrintable(error));
-        CompareProfiles(*p, ReadAt(t0.addSecs(60 * (24 - i))));
+        CompareProfiles(*p, ReadAt(t0.addSecs(60 * minutes[24 - i])));
         if (QTest::currentTestFailed())
             return;
     }
@@ -147,10 +159,143 @@ void TstBackupStore::sameTimeTwiceKeepsBoth() {
     QVERIFY(store.Save(first, &error));
     QVERIFY(store.Save(second, &error));
     const QStringList kept = store.Backups(first.identifier());
-    QCOMPARE(Names(kept), (QStringList{"20261215T100000.250Z-2.json", "20261215T100000.250Z.json"}));
+    QCOMPARE(Names(kept),
+             (QStringList{"000002-20261215T100000.250Z.json", "000001-20261215T100000.250Z.json"}));
     QFile newest(kept.first());
     QVERIFY(newest.open(QIODevice::ReadOnly));
     QCOMPARE(ParseProfile(newest.readAll(), &error)->constants.Correction, 7);
+}
+
+// Backups already in the folder, and one more written at 2026-12-15 10:00:00.250 (the PC's clock): which
+// remain. "NEW" stands for the one written.
+void TstBackupStore::rotation_data() {
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QStringList>("kept"); // newest first
+    const auto ordered = [](int from, int to, const QString& time) {
+        QStringList names;
+        for (int n = from; n <= to; ++n)
+            names << QStringLiteral("%1-%2.json").arg(n, 6, 10, QLatin1Char('0')).arg(time);
+        return names;
+    };
+    const auto newestFirst = [](QStringList names) {
+        std::reverse(names.begin(), names.end());
+        return names;
+    };
+    const QStringList future = ordered(1, 20, QStringLiteral("20990101T000000.000Z"));
+    QTest::newRow("future-dated names: the new one stays, the first written goes")
+        << future << 20 << QStringList{"000021-20261215T100000.250Z.json"} + newestFirst(future.mid(1));
+    QStringList timed;
+    for (int day = 1; day <= 20; ++day)
+        timed << QStringLiteral("2099%1%2T120000.000Z.json")
+                     .arg(day <= 10 ? 1 : 2, 2, 10, QLatin1Char('0'))
+                     .arg(day, 2, 10, QLatin1Char('0'));
+    QTest::newRow("named by time alone, some in the future: all older than the new one")
+        << timed << 20 << QStringList{"000001-20261215T100000.250Z.json"} + newestFirst(timed.mid(1));
+    QTest::newRow("the newest by order kept, the oldest by order removed")
+        << QStringList{"000007-20300101T000000.000Z.json", "000003-20310101T000000.000Z.json",
+                       "000005-20200101T000000.000Z.json"}
+        << 2 << QStringList{"000008-20261215T100000.250Z.json", "000007-20300101T000000.000Z.json"};
+    QTest::newRow("a store that keeps one keeps the one just written")
+        << ordered(1, 3, QStringLiteral("20990101T000000.000Z")) << 1
+        << QStringList{"000004-20261215T100000.250Z.json"};
+    QTest::newRow("fewer than it keeps: nothing removed")
+        << ordered(1, 2, QStringLiteral("20990101T000000.000Z")) << 20
+        << QStringList{"000003-20261215T100000.250Z.json", "000002-20990101T000000.000Z.json",
+                       "000001-20990101T000000.000Z.json"};
+}
+
+void TstBackupStore::rotation() {
+    QFETCH(QStringList, existing);
+    QFETCH(int, keep);
+    QFETCH(QStringList, kept);
+    QTemporaryDir root;
+    const BackupStore store(root.path(), keep);
+    const QString folder = store.PanelFolder(QStringLiteral("PANEL-7"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& name : existing) {
+        QFile f(folder + QLatin1Char('/') + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{}");
+    }
+    QString error;
+    const std::optional<QString> path = store.Save(SamplePanel(), &error);
+    QVERIFY2(path, qPrintable(error));
+    QCOMPARE(Names(store.Backups(QStringLiteral("PANEL-7"))), kept);
+    QVERIFY(QFile::exists(*path));
+    QCOMPARE(QFileInfo(*path).fileName(), kept.first());
+}
+
+// Panels that share an identifier, their backups written from several ports in the same millisecond by
+// writers at once: every one kept under a name of its own, each holding its own port's reading.
+void TstBackupStore::writersAtOnceKeepEverything() {
+    constexpr int Writers = 8;
+    constexpr int Each = 2;
+    for (int round = 0; round < 10; ++round) {
+        QTemporaryDir root;
+        const BackupStore store(root.path());
+        std::latch start(Writers);
+        QList<QStringList> written(Writers);
+        QList<QString> errors(Writers);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < Writers; ++w)
+            threads.emplace_back([&, w] {
+                PanelProfile p = SamplePanel();
+                p.port = QStringLiteral("/dev/ttyUSB%1").arg(w);
+                start.arrive_and_wait();
+                for (int k = 0; k < Each; ++k) {
+                    const std::optional<QString> path = store.Save(p, &errors[w]);
+                    if (path)
+                        written[w] << *path;
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        QStringList all;
+        for (int w = 0; w < Writers; ++w) {
+            QVERIFY2(errors[w].isEmpty(), qPrintable(errors[w]));
+            QCOMPARE(written[w].size(), Each);
+            for (const QString& path : written[w]) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QString error;
+                const std::optional<PanelProfile> p = ParseProfile(f.readAll(), &error);
+                QVERIFY2(p, qPrintable(error));
+                QCOMPARE(p->port, QStringLiteral("/dev/ttyUSB%1").arg(w));
+            }
+            all += written[w];
+        }
+        all.sort();
+        QCOMPARE(store.Backups(QStringLiteral("PANEL-7")).size(), Writers * Each);
+        QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), Writers * Each);
+    }
+}
+
+// Panels told apart by the register are filed apart, and a backup names its files' contents where known.
+void TstBackupStore::filedByPanelKeyWithContents() {
+    QTemporaryDir root;
+    const BackupStore store(root.path());
+    const QByteArray sha = QCryptographicHash::hash("ZIMA", QCryptographicHash::Sha256);
+    QString error;
+    const std::optional<QString> a =
+        store.Save(SamplePanel(), &error, {QStringLiteral("PANEL-7~3f9a"), {sha, {}, {}}});
+    const std::optional<QString> b = store.Save(SamplePanel(), &error);
+    QVERIFY2(a && b, qPrintable(error));
+    QCOMPARE(QFileInfo(*a).dir().dirName(), QStringLiteral("PANEL-7~3f9a"));
+    QCOMPARE(QFileInfo(*b).dir().dirName(), QStringLiteral("PANEL-7"));
+    QFile f(*a);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const std::optional<BackupCopy> copy = ParseBackup(bytes, &error);
+    QVERIFY2(copy, qPrintable(error));
+    QCOMPARE(copy->contents, (QList<std::optional<QByteArray>>{sha, std::nullopt, std::nullopt}));
+    CompareProfiles(copy->profile, SamplePanel());
+    // It stays a profile that restore and diff read as before.
+    QVERIFY(ParseProfile(bytes, &error));
+    QByteArray damaged = bytes;
+    damaged.replace(sha.toHex(), "not a hash");
+    QVERIFY(!ParseBackup(damaged, &error));
+    QVERIFY2(error.contains(QStringLiteral("files[0].sha256")), qPrintable(error));
 }
 
 void TstBackupStore::saysWhyNothingWasWritten() {

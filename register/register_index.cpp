@@ -1,0 +1,662 @@
+// The index's tables:
+//   folders(name, mtime)              each month folder as last listed
+//   seen(file, size, mtime, problem)  every record file looked at; problem: why it was skipped
+//   states(hash, profile)             each distinct panel state once (most readings repeat the last)
+//   records(file, panel, at, ...)     one row per record taken, its states by hash
+//   uploads(file, panel, at, ...)     the files each record uploaded
+//   panels(key, ...)                  each panel's summary, worked out again from its records when they
+//   change
+// A refresh is one write transaction taken at its start (BEGIN IMMEDIATE), so two processes of this PC
+// never both add the same new files.
+#include "register/register_index.h"
+
+#include "register/panel_state.h"
+#include "register/register_log.h"
+#include "texts/user_texts.h"
+
+#include <QAtomicInteger>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+constexpr int SchemaVersion = 2;
+// A month folder's time is trusted only once this much older than the look: file systems keep times in
+// steps (two seconds on FAT), and a file added within the same step would not move it.
+constexpr qint64 FolderSettleMs = 3000;
+// A cold build of a city's register takes seconds; another process of this PC waits that long for it.
+constexpr int BusyTimeoutMs = 120000;
+
+const char* const Schema[] = {
+    "CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT)",
+    "CREATE TABLE folders(name TEXT PRIMARY KEY, mtime INTEGER NOT NULL)",
+    "CREATE TABLE seen(file TEXT PRIMARY KEY, size INTEGER NOT NULL, mtime INTEGER NOT NULL, problem TEXT)",
+    "CREATE TABLE states(hash BLOB PRIMARY KEY, profile BLOB NOT NULL)",
+    "CREATE TABLE records(file TEXT PRIMARY KEY, panel TEXT NOT NULL, at INTEGER NOT NULL, pc TEXT, pc_id "
+    "TEXT, "
+    "user TEXT, port TEXT, adapter TEXT, serial TEXT, job TEXT, ending TEXT, job_line TEXT, touched INTEGER, "
+    "before BLOB, after BLOB, identifier TEXT, line TEXT, firmware TEXT, backup TEXT)",
+    "CREATE INDEX records_by_panel ON records(panel, at, file)",
+    "CREATE INDEX records_by_port ON records(pc_id, port, at)",
+    "CREATE TABLE uploads(file TEXT NOT NULL, panel TEXT NOT NULL, at INTEGER NOT NULL, name TEXT, type "
+    "INTEGER, "
+    "size INTEGER, sha256 BLOB)",
+    "CREATE INDEX uploads_by_panel ON uploads(panel, at)",
+    "CREATE INDEX uploads_by_file ON uploads(file)",
+    "CREATE TABLE panels(key TEXT PRIMARY KEY, identifier TEXT, state BLOB, first_at INTEGER, last_at "
+    "INTEGER, "
+    "records INTEGER, last_file TEXT, firmware_state INTEGER, firmware TEXT, firmware_at INTEGER, line TEXT, "
+    "line_at INTEGER, backup TEXT, backup_at INTEGER)",
+    "CREATE INDEX panels_by_identifier ON panels(identifier)",
+};
+const char* const Tables[] = {"meta", "folders", "seen", "states", "records", "uploads", "panels"};
+
+QAtomicInteger<quint64> connections;
+
+qint64 Ms(const QDateTime& t) {
+    return t.toMSecsSinceEpoch();
+}
+QDateTime Utc(const QVariant& ms) {
+    return ms.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(ms.toLongLong(), Qt::UTC);
+}
+QVariant TextOrNull(const QString& s) {
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+QVariant BlobOrNull(const QByteArray& b) {
+    return b.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(b);
+}
+
+QJsonObject FirmwareJson(const FirmwareImage& f) {
+    return {{QStringLiteral("name"), f.name},
+            {QStringLiteral("size"), f.size},
+            {QStringLiteral("sha256"), QString::fromLatin1(f.sha256.toHex())}};
+}
+std::optional<FirmwareImage> FirmwareFrom(const QVariant& text) {
+    if (text.isNull())
+        return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(text.toByteArray()).object();
+    return FirmwareImage{o.value(QStringLiteral("name")).toString(),
+                         qint64(o.value(QStringLiteral("size")).toDouble()),
+                         QByteArray::fromHex(o.value(QStringLiteral("sha256")).toString().toLatin1())};
+}
+QJsonObject ObjectFrom(const QVariant& text) {
+    return text.isNull() ? QJsonObject() : QJsonDocument::fromJson(text.toByteArray()).object();
+}
+
+// A state kept without where and when: they come from the record that shows it.
+std::optional<PanelProfile> StateFrom(const QVariant& json, const QString& port, const QDateTime& at) {
+    if (json.isNull())
+        return std::nullopt;
+    QJsonObject o = QJsonDocument::fromJson(json.toByteArray()).object();
+    o.insert(QStringLiteral("port"), port);
+    o.insert(QStringLiteral("read_at"), at.toString(Qt::ISODateWithMs));
+    QString error;
+    return ProfileFromJson(o, &error);
+}
+
+struct FileStamp {
+    qint64 size = 0;
+    qint64 mtime = 0;
+};
+
+// Runs one statement; false with the database's reason.
+bool Exec(QSqlQuery& q, QString* error) {
+    if (q.exec())
+        return true;
+    *error = Texts::RegisterIndexFailed(q.lastError().text());
+    return false;
+}
+bool Exec(const QSqlDatabase& db, const QString& sql, QString* error) {
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    *error = Texts::RegisterIndexFailed(q.lastError().text());
+    return false;
+}
+
+// Adding one record file's rows.
+class Writer {
+public:
+    explicit Writer(const QSqlDatabase& db) : state_(db), record_(db), upload_(db), seen_(db) {
+        state_.prepare(QStringLiteral("INSERT OR IGNORE INTO states(hash, profile) VALUES(?, ?)"));
+        record_.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO records(file, panel, at, pc, pc_id, user, port, adapter, "
+                           "serial, job, ending, "
+                           "job_line, touched, before, after, identifier, line, firmware, backup) "
+                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        upload_.prepare(QStringLiteral(
+            "INSERT INTO uploads(file, panel, at, name, type, size, sha256) VALUES(?, ?, ?, ?, ?, ?, ?)"));
+        seen_.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO seen(file, size, mtime, problem) VALUES(?, ?, ?, ?)"));
+    }
+
+    bool Seen(const QString& file, const FileStamp& stamp, const QString& problem, QString* error) {
+        seen_.bindValue(0, file);
+        seen_.bindValue(1, stamp.size);
+        seen_.bindValue(2, stamp.mtime);
+        seen_.bindValue(3, TextOrNull(problem));
+        return Exec(seen_, error);
+    }
+
+    bool Record(const QString& file, const RegisterRecord& r, QString* error) {
+        QByteArray before;
+        QByteArray after;
+        if ((r.before && !StateOf(*r.before, &before, error)) ||
+            (r.after && !StateOf(*r.after, &after, error)))
+            return false;
+        const QVariant values[] = {
+            file,
+            r.panel,
+            Ms(r.at),
+            r.pc.name,
+            r.pc.id,
+            r.pc.user,
+            r.port.name,
+            r.port.adapter,
+            r.port.serial,
+            r.job ? QVariant(JobKindKey(r.job->kind)) : QVariant(QMetaType(QMetaType::QString)),
+            r.job ? QVariant(JobEndingKey(r.job->ending)) : QVariant(QMetaType(QMetaType::QString)),
+            r.job ? QVariant(r.job->line) : QVariant(QMetaType(QMetaType::QString)),
+            r.job && r.job->touched ? 1 : 0,
+            BlobOrNull(before),
+            BlobOrNull(after),
+            r.State() ? r.State()->identifier() : QString(),
+            r.line.isEmpty()
+                ? QVariant(QMetaType(QMetaType::QString))
+                : QVariant(QString::fromUtf8(QJsonDocument(r.line).toJson(QJsonDocument::Compact))),
+            r.firmware ? QVariant(QString::fromUtf8(
+                             QJsonDocument(FirmwareJson(*r.firmware)).toJson(QJsonDocument::Compact)))
+                       : QVariant(QMetaType(QMetaType::QString)),
+            TextOrNull(r.backup),
+        };
+        for (int i = 0; i < int(std::size(values)); ++i)
+            record_.bindValue(i, values[i]);
+        if (!Exec(record_, error))
+            return false;
+        for (const UploadedFile& f : r.uploaded) {
+            const QVariant row[] = {file, r.panel, Ms(r.at), f.name, f.type, f.size, f.sha256};
+            for (int i = 0; i < int(std::size(row)); ++i)
+                upload_.bindValue(i, row[i]);
+            if (!Exec(upload_, error))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool StateOf(const PanelProfile& p, QByteArray* hash, QString* error) {
+        const QByteArray json = StateJson(p);
+        *hash = QCryptographicHash::hash(json, QCryptographicHash::Sha256);
+        state_.bindValue(0, *hash);
+        state_.bindValue(1, json);
+        return Exec(state_, error);
+    }
+
+    QSqlQuery state_;
+    QSqlQuery record_;
+    QSqlQuery upload_;
+    QSqlQuery seen_;
+};
+
+// A panel's summary worked out from its records, oldest first.
+bool Summarise(const QSqlDatabase& db, const QString& key, QString* error) {
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("SELECT at, file, job, ending, touched, before, after, identifier, line, firmware, "
+                       "backup FROM records WHERE panel = ? ORDER BY at, file"));
+    q.bindValue(0, key);
+    if (!Exec(q, error))
+        return false;
+    int records = 0;
+    QVariant firstAt, lastAt, lastFile, identifier, state, line, lineAt, backup, backupAt, firmware,
+        firmwareAt;
+    int firmwareState = int(FirmwareKnowledge::State::Unknown);
+    while (q.next()) {
+        ++records;
+        const QVariant at = q.value(0);
+        if (records == 1)
+            firstAt = at;
+        lastAt = at;
+        lastFile = q.value(1);
+        const QString job = q.value(2).toString();
+        const bool done = q.value(3).toString() == JobEndingKey(JobEnd::Done);
+        const QVariant shown = q.value(6).isNull() ? q.value(5) : q.value(6);
+        if (!shown.isNull()) {
+            state = shown;
+            identifier = q.value(7);
+        }
+        if (!q.value(8).isNull()) {
+            line = q.value(8);
+            lineAt = at;
+        }
+        if (!q.value(10).isNull()) {
+            backup = q.value(10);
+            backupAt = at;
+        }
+        // Only a flash changes the firmware; a verify that matched tells which image is there.
+        const bool flash = job == JobKindKey(JobKind::Flash);
+        const bool verified = job == JobKindKey(JobKind::VerifyImage) && done;
+        if ((flash && (done || q.value(4).toInt() != 0)) || verified) {
+            firmwareState = int(done ? FirmwareKnowledge::State::Known : FirmwareKnowledge::State::Uncertain);
+            firmware = q.value(9);
+            firmwareAt = at;
+        }
+    }
+    QSqlQuery w(db);
+    if (records == 0) {
+        w.prepare(QStringLiteral("DELETE FROM panels WHERE key = ?"));
+        w.bindValue(0, key);
+        return Exec(w, error);
+    }
+    w.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO panels(key, identifier, state, first_at, last_at, records, "
+                       "last_file, firmware_state, firmware, firmware_at, line, line_at, backup, backup_at) "
+                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QVariant values[] = {key,           identifier, state,      firstAt, lastAt, records, lastFile,
+                               firmwareState, firmware,   firmwareAt, line,    lineAt, backup,  backupAt};
+    for (int i = 0; i < int(std::size(values)); ++i)
+        w.bindValue(i, values[i]);
+    return Exec(w, error);
+}
+
+} // namespace
+
+RegisterIndex::RegisterIndex(RegisterLayout layout)
+    : layout_(std::move(layout)),
+      connection_(QStringLiteral("ostrand-register-%1").arg(connections.fetchAndAddRelaxed(1))) {}
+
+RegisterIndex::~RegisterIndex() {
+    if (QSqlDatabase::contains(connection_)) {
+        QSqlDatabase::database(connection_, false).close();
+        QSqlDatabase::removeDatabase(connection_);
+    }
+}
+
+bool RegisterIndex::Open(QString* error) {
+    if (open_)
+        return true;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        *error = Texts::RegisterNoSqlite();
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(layout_.index).path())) {
+        *error = Texts::BackupNotWritten(QFileInfo(layout_.index).path(), Texts::BackupFolderNotMade());
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(layout_.index);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open()) {
+        *error = Texts::RegisterIndexFailed(db.lastError().text());
+        return false;
+    }
+    open_ = true;
+    if (Prepare(error))
+        return true;
+    // The index is only a copy of the files: one this program cannot use is made again.
+    qCDebug(lcRegister) << "index unusable, made again:" << *error;
+    db.close();
+    open_ = false;
+    QFile::remove(layout_.index);
+    QFile::remove(layout_.index + QStringLiteral("-wal"));
+    QFile::remove(layout_.index + QStringLiteral("-shm"));
+    if (!db.open()) {
+        *error = Texts::RegisterIndexFailed(db.lastError().text());
+        return false;
+    }
+    open_ = true;
+    error->clear();
+    return Prepare(error);
+}
+
+bool RegisterIndex::Prepare(QString* error) {
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    // WAL lets readers go on while another process of this PC refreshes.
+    if (!Exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), error) ||
+        !Exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error))
+        return false;
+    // Looked at inside the write lock: another process of this PC may be making the same index.
+    if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error))
+        return false;
+    int version = 0;
+    QString folder;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+            *error = Texts::RegisterIndexFailed(q.lastError().text());
+            return false;
+        }
+        version = q.value(0).toInt();
+    }
+    if (version == SchemaVersion) {
+        QSqlQuery m(db);
+        if (m.exec(QStringLiteral("SELECT value FROM meta WHERE name = 'records'")) && m.next())
+            folder = m.value(0).toString();
+    }
+    if (version != SchemaVersion || folder != layout_.records) {
+        for (const char* table : Tables)
+            if (!Exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)), error))
+                return false;
+        for (const char* sql : Schema)
+            if (!Exec(db, QLatin1String(sql), error))
+                return false;
+        QSqlQuery meta(db);
+        meta.prepare(QStringLiteral("INSERT INTO meta(name, value) VALUES('records', ?)"));
+        meta.bindValue(0, layout_.records);
+        if (!Exec(meta, error) ||
+            !Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), error))
+            return false;
+    }
+    return Exec(db, QStringLiteral("COMMIT"), error);
+}
+
+bool RegisterIndex::Refresh(QString* error) {
+    read_ = 0;
+    forgotten_ = 0;
+    if (!Open(error))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error))
+        return false;
+    bool ok = false;
+    const auto finish = qScopeGuard([&] {
+        QString ignored;
+        if (!ok)
+            Exec(db, QStringLiteral("ROLLBACK"), &ignored);
+    });
+
+    // Month folders whose time has not moved since the last look gained or lost no file (records are added
+    // and never rewritten), so only the others are listed and their files' sizes and times compared.
+    QHash<QString, qint64> folderTimes;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT name, mtime FROM folders"))) {
+            *error = Texts::RegisterIndexFailed(q.lastError().text());
+            return false;
+        }
+        while (q.next())
+            folderTimes.insert(q.value(0).toString(), q.value(1).toLongLong());
+    }
+    QHash<QString, FileStamp> known; // files of the folders looked at
+    QSqlQuery knownIn(db);
+    knownIn.setForwardOnly(true);
+    knownIn.prepare(QStringLiteral("SELECT file, size, mtime FROM seen WHERE file >= ? AND file < ?"));
+    const auto loadKnown = [&](const QString& month) {
+        knownIn.bindValue(0, month + QLatin1Char('/'));
+        knownIn.bindValue(1, month + QLatin1Char('0')); // '0' follows '/'
+        if (!Exec(knownIn, error))
+            return false;
+        while (knownIn.next())
+            known.insert(knownIn.value(0).toString(),
+                         {knownIn.value(1).toLongLong(), knownIn.value(2).toLongLong()});
+        return true;
+    };
+
+    QSet<QString> dirty;
+    QStringList gone;
+    QList<std::pair<QString, FileStamp>> fresh;
+    QSet<QString> present;
+    QHash<QString, qint64> looked; // folders listed now, and the time to keep for them
+    const QDir root(layout_.records);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QStringList months = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& month : months) {
+        const qint64 time = QFileInfo(root.filePath(month)).lastModified().toMSecsSinceEpoch();
+        if (folderTimes.value(month, -1) == time && time >= 0)
+            continue;
+        if (!loadKnown(month))
+            return false;
+        // A folder changed within the clock's last steps may change again within the same time stamp.
+        looked.insert(month, now - time > FolderSettleMs ? time : -1);
+        for (QDirIterator it(root.filePath(month), {QStringLiteral("*.json")}, QDir::Files); it.hasNext();) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            const QString file = month + QLatin1Char('/') + info.fileName();
+            const FileStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch()};
+            present.insert(file);
+            const auto was = known.constFind(file);
+            if (was == known.cend() || was->size != stamp.size || was->mtime != stamp.mtime)
+                fresh.append({file, stamp});
+        }
+    }
+    for (auto it = folderTimes.cbegin(); it != folderTimes.cend(); ++it)
+        if (!months.contains(it.key()) && !loadKnown(it.key()))
+            return false;
+    for (auto it = known.cbegin(); it != known.cend(); ++it)
+        if (!present.contains(it.key()))
+            gone << it.key();
+
+    // Rows of files that changed or went: forgotten, and their panels worked out again.
+    {
+        QSqlQuery panelOf(db);
+        panelOf.prepare(QStringLiteral("SELECT panel FROM records WHERE file = ?"));
+        QSqlQuery drop[3] = {QSqlQuery(db), QSqlQuery(db), QSqlQuery(db)};
+        drop[0].prepare(QStringLiteral("DELETE FROM records WHERE file = ?"));
+        drop[1].prepare(QStringLiteral("DELETE FROM uploads WHERE file = ?"));
+        drop[2].prepare(QStringLiteral("DELETE FROM seen WHERE file = ?"));
+        QStringList stale = gone;
+        for (const auto& [file, stamp] : fresh)
+            if (known.contains(file))
+                stale << file;
+        for (const QString& file : stale) {
+            panelOf.bindValue(0, file);
+            if (!Exec(panelOf, error))
+                return false;
+            if (panelOf.next())
+                dirty.insert(panelOf.value(0).toString());
+            for (QSqlQuery& q : drop) {
+                q.bindValue(0, file);
+                if (!Exec(q, error))
+                    return false;
+            }
+        }
+        forgotten_ = int(gone.size());
+    }
+
+    Writer writer(db);
+    for (const auto& [file, stamp] : fresh) {
+        QString problem;
+        std::optional<RegisterRecord> record;
+        QFile f(root.filePath(file));
+        if (!IsRecordFileName(QFileInfo(file).fileName())) {
+            problem = Texts::RecordNameForeign();
+        } else if (stamp.size > RecordMaxBytes) {
+            problem = Texts::RecordTooLarge(RecordMaxBytes);
+        } else if (!f.open(QIODevice::ReadOnly)) {
+            problem = f.errorString();
+        } else {
+            record = ParseRecord(f.read(RecordMaxBytes + 1), &problem);
+        }
+        ++read_;
+        if (!record) {
+            if (!writer.Seen(file, stamp, problem, error))
+                return false;
+            continue;
+        }
+        if (!writer.Record(file, *record, error) || !writer.Seen(file, stamp, {}, error))
+            return false;
+        dirty.insert(record->panel);
+    }
+    for (const QString& key : dirty)
+        if (!Summarise(db, key, error))
+            return false;
+    {
+        QSqlQuery keep(db);
+        keep.prepare(QStringLiteral("INSERT OR REPLACE INTO folders(name, mtime) VALUES(?, ?)"));
+        for (auto it = looked.cbegin(); it != looked.cend(); ++it) {
+            keep.bindValue(0, it.key());
+            keep.bindValue(1, it.value());
+            if (!Exec(keep, error))
+                return false;
+        }
+        QSqlQuery drop(db);
+        drop.prepare(QStringLiteral("DELETE FROM folders WHERE name = ?"));
+        for (auto it = folderTimes.cbegin(); it != folderTimes.cend(); ++it) {
+            if (months.contains(it.key()))
+                continue;
+            drop.bindValue(0, it.key());
+            if (!Exec(drop, error))
+                return false;
+        }
+    }
+    if (!Exec(db, QStringLiteral("COMMIT"), error))
+        return false;
+    ok = true;
+    return true;
+}
+
+QList<SkippedRecord> RegisterIndex::Skipped() const {
+    QList<SkippedRecord> skipped;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (q.exec(QStringLiteral("SELECT file, problem FROM seen WHERE problem IS NOT NULL ORDER BY file")))
+        while (q.next())
+            skipped.append({q.value(0).toString(), q.value(1).toString()});
+    return skipped;
+}
+
+QList<PanelSummary> RegisterIndex::Panels() const {
+    QList<PanelSummary> panels;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+            "SELECT p.key, p.identifier, p.first_at, p.last_at, p.records, r.pc, r.pc_id, r.user, r.port, "
+            "r.adapter, "
+            "r.serial, s.profile, p.firmware_state, p.firmware, p.firmware_at, p.line, p.line_at, p.backup, "
+            "p.backup_at FROM panels p JOIN records r ON r.file = p.last_file LEFT JOIN states s ON s.hash = "
+            "p.state "
+            "ORDER BY p.last_at DESC, p.key")))
+        return panels;
+    while (q.next()) {
+        PanelSummary p;
+        p.key = q.value(0).toString();
+        p.identifier = q.value(1).toString();
+        p.firstAt = Utc(q.value(2));
+        p.lastAt = Utc(q.value(3));
+        p.records = q.value(4).toInt();
+        p.pc = {q.value(5).toString(), q.value(6).toString(), q.value(7).toString()};
+        p.port = {q.value(8).toString(), q.value(9).toString(), q.value(10).toString()};
+        p.state = StateFrom(q.value(11), p.port.name, p.lastAt);
+        p.firmware.state = FirmwareKnowledge::State(q.value(12).toInt());
+        p.firmware.image = FirmwareFrom(q.value(13));
+        p.firmware.at = Utc(q.value(14));
+        p.line = ObjectFrom(q.value(15));
+        p.lineAt = Utc(q.value(16));
+        p.backup = q.value(17).toString();
+        p.backupAt = Utc(q.value(18));
+        panels << p;
+    }
+    return panels;
+}
+
+QList<IndexedRecord> RegisterIndex::History(const QString& key) const {
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QList<IndexedRecord> history;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT r.file, r.at, r.pc, r.pc_id, r.user, r.port, r.adapter, r.serial, "
+                             "r.job, r.ending, r.job_line, "
+                             "r.touched, b.profile, a.profile, r.line, r.firmware, r.backup FROM records r "
+                             "LEFT JOIN states b ON b.hash = r.before LEFT JOIN states a ON a.hash = r.after "
+                             "WHERE r.panel = ? ORDER BY r.at, r.file"));
+    q.bindValue(0, key);
+    if (!q.exec())
+        return history;
+    QSqlQuery up(db);
+    up.prepare(QStringLiteral("SELECT name, type, size, sha256 FROM uploads WHERE file = ? ORDER BY rowid"));
+    while (q.next()) {
+        IndexedRecord e;
+        e.file = q.value(0).toString();
+        RegisterRecord& r = e.record;
+        r.at = Utc(q.value(1));
+        r.panel = key;
+        r.pc = {q.value(2).toString(), q.value(3).toString(), q.value(4).toString()};
+        r.port = {q.value(5).toString(), q.value(6).toString(), q.value(7).toString()};
+        if (!q.value(8).isNull()) {
+            RecordedJob job;
+            job.line = q.value(10).toString();
+            job.touched = q.value(11).toInt() != 0;
+            for (const JobKind k : {JobKind::Connect, JobKind::Refresh, JobKind::Flash, JobKind::VerifyImage,
+                                    JobKind::Upload, JobKind::Remove, JobKind::Erase, JobKind::SaveConstants})
+                if (JobKindKey(k) == q.value(8).toString())
+                    job.kind = k;
+            for (int e = int(JobEnd::Done); e <= int(JobEnd::Cancelled); ++e)
+                if (JobEndingKey(JobEnd(e)) == q.value(9).toString())
+                    job.ending = JobEnd(e);
+            r.job = job;
+        }
+        r.before = StateFrom(q.value(12), r.port.name, r.at);
+        r.after = StateFrom(q.value(13), r.port.name, r.at);
+        r.line = ObjectFrom(q.value(14));
+        r.firmware = FirmwareFrom(q.value(15));
+        r.backup = q.value(16).toString();
+        up.bindValue(0, e.file);
+        if (up.exec())
+            while (up.next())
+                r.uploaded.append({up.value(0).toString(), up.value(1).toInt(), up.value(2).toInt(),
+                                   up.value(3).toByteArray()});
+        history << e;
+    }
+    return history;
+}
+
+QList<KnownPanel> RegisterIndex::PanelsWithIdentifier(const QString& identifier) const {
+    QList<KnownPanel> panels;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT p.key, p.state, r.pc_id, r.port, p.last_at FROM panels p "
+                             "JOIN records r ON r.file = p.last_file WHERE p.identifier = ?"));
+    q.bindValue(0, identifier);
+    if (q.exec())
+        while (q.next())
+            panels.append({q.value(0).toString(), q.value(1).toByteArray(), q.value(2).toString(),
+                           q.value(3).toString(), Utc(q.value(4))});
+    return panels;
+}
+
+std::optional<LastOnPort> RegisterIndex::LastOn(const QString& pcId, const QString& port) const {
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT panel, identifier, before, after, touched, at FROM records "
+                             "WHERE pc_id = ? AND port = ? ORDER BY at DESC, file DESC LIMIT 1"));
+    q.bindValue(0, pcId);
+    q.bindValue(1, port);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    LastOnPort last;
+    last.key = q.value(0).toString();
+    last.identifier = q.value(1).toString();
+    last.changed = q.value(4).toInt() != 0;
+    // A job that changed the panel and did not read it back leaves its state unknown.
+    last.state = !q.value(3).isNull() ? q.value(3).toByteArray()
+                 : last.changed       ? QByteArray()
+                                      : q.value(2).toByteArray();
+    last.at = Utc(q.value(5));
+    return last;
+}
+
+QSet<QString> RegisterIndex::Keys() const {
+    QSet<QString> keys;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (q.exec(QStringLiteral("SELECT key FROM panels")))
+        while (q.next())
+            keys.insert(q.value(0).toString());
+    return keys;
+}
+
+QList<UploadedFile> RegisterIndex::Uploads(const QString& key) const {
+    QList<UploadedFile> files;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT name, type, size, sha256 FROM uploads WHERE panel = ? ORDER BY at DESC, "
+                             "file DESC, rowid DESC"));
+    q.bindValue(0, key);
+    if (q.exec())
+        while (q.next())
+            files.append(
+                {q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toByteArray()});
+    return files;
+}
