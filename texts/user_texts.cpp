@@ -207,6 +207,9 @@ QString IsDirectory() {
 QString NotRegularFile() {
     return QStringLiteral("Это не обычный файл.");
 }
+QString FileLargerThan(qint64 bytes) {
+    return QStringLiteral("Файл больше %1 байт.").arg(bytes);
+}
 
 QString PortAlreadyOpen() {
     return QStringLiteral("Заданный порт уже открыт!");

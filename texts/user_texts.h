@@ -83,6 +83,7 @@ QString CannotOpenFile(const QString& path, const QString& reason);
 QString CannotReadFile(const QString& path, const QString& reason);
 QString IsDirectory();
 QString NotRegularFile();
+QString FileLargerThan(qint64 bytes); // "Файл больше %1 байт."
 
 // The serial port's own failures (the program shows them in its own words instead).
 QString PortAlreadyOpen();
