@@ -32,7 +32,7 @@ void TForm1::OnFileInfoReply(const FileInfo& info, bool readable) {
         shownFiles_[info.Index] = readable ? std::optional(info) : std::nullopt;
     if (readable && r < StringGrid1->rowCount() - 1) {
         SetGridCell(0, r, QString::number(r));
-        SetGridCell(1, r, info.Name);
+        SetGridCell(1, r, ShownFileName(info.Name));
         SetGridCell(2, r, FileTypeName(info.TypeCode));
         SetGridCell(3, r, FileSizeText(info.Size));
     }
@@ -44,9 +44,9 @@ void TForm1::OnFileInfoReply(const FileInfo& info, bool readable) {
         while (chooser->count() < info.Index)
             chooser->addItem(QString());
         if (info.Index < chooser->count())
-            chooser->setItemText(info.Index, info.Name);
+            chooser->setItemText(info.Index, ShownFileName(info.Name));
         else
-            chooser->addItem(info.Name);
+            chooser->addItem(ShownFileName(info.Name));
         if (chooser->currentIndex() != selected)
             chooser->setCurrentIndex(selected);
     }
