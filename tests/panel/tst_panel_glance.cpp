@@ -42,9 +42,10 @@ void StartFlash(TForm1& w, const QString& path) {
     QVERIFY(answered->answered);
 }
 
-// Waits until the running flash shows its write pass in the status bar.
+// Waits until the running flash shows its write pass in the status bar, with blocks already written: a
+// flash cut before its first block leaves the panel as it was, and says so.
 bool WaitForWritePass(const TForm1& w) {
-    static const QRegularExpression writing(QStringLiteral("^Прошивка: запись \\d+ %$"));
+    static const QRegularExpression writing(QStringLiteral("^Прошивка: запись [1-9]\\d* %$"));
     return RunUntil([&] { return writing.match(w.StatusBar1->currentMessage()).hasMatch(); }, JobTimeoutMs);
 }
 
