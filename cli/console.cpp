@@ -48,6 +48,9 @@ void ErrorStream::Line(const QString& text) {
 }
 
 void ErrorStream::Progress(const QString& text) {
+    if (shown_ > 0 && text == shownText_)
+        return;
+    shownText_ = text;
     // Carriage return and blanks over the rest: no escape sequences, so any console shows it.
     QString line = QLatin1Char('\r') + text;
     if (text.size() < shown_)

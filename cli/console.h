@@ -19,4 +19,5 @@ public:
 
 private:
     qsizetype shown_ = 0; // characters of the progress line now on the screen
+    QString shownText_;   // that line, which is not written again unchanged
 };

@@ -94,7 +94,7 @@ QString PanelSnapshot::Text() const {
     QStringList lines;
     int nameWidth = 30;
     for (const StoredFile& f : files_)
-        nameWidth = std::max(nameWidth, static_cast<int>(f.info.Name.size()));
+        nameWidth = std::max(nameWidth, static_cast<int>(ShownFileName(f.info.Name).size()));
     lines << QStringLiteral("%1  %2  %3  %4")
                  .arg(Texts::FileNumberHeader(), 3)
                  .arg(Texts::FileNameHeader(), -nameWidth)
@@ -108,7 +108,7 @@ QString PanelSnapshot::Text() const {
         }
         lines << QStringLiteral("%1  %2  %3  %4")
                      .arg(number, 3)
-                     .arg(f.info.Name, -nameWidth)
+                     .arg(ShownFileName(f.info.Name), -nameWidth)
                      .arg(FileTypeName(f.info.TypeCode), -33)
                      .arg(FileSizeText(f.info.Size));
     }
@@ -126,7 +126,8 @@ QString PanelSnapshot::Text() const {
         if (PlanFileMissing(index))
             return Texts::PlanFileMissing(*n);
         const StoredFile& f = files_[*n - 1];
-        return f.readable ? QStringLiteral("%1 (%2)").arg(*n).arg(f.info.Name) : QString::number(*n);
+        return f.readable ? QStringLiteral("%1 (%2)").arg(*n).arg(ShownFileName(f.info.Name))
+                          : QString::number(*n);
     };
     lines << Texts::CliConstantLine(Texts::IdentifierLabel(), c.Identifier)
           << Texts::CliConstantLine(Texts::CorrectionLabel(), Texts::CliCorrectionValue(c.Correction))

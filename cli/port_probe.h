@@ -18,6 +18,10 @@ int ProbePorts(const QStringList& names, bool json);
 // leaves out the note on stderr that says the watch has begun.
 int WatchPorts(bool json, bool quiet);
 
+// The COMn names of the built-in ports that have a UART behind them, found under `sysRoot` without opening
+// any (Linux; elsewhere the system's listing has them and this is empty).
+QStringList BuiltInPortsPresent(const QString& sysRoot = QStringLiteral("/sys"));
+
 // A port as the JSON output describes it: "port" (the name to store or pass to --port), "name", "device",
 // "stable_path", "vendor_id", "product_id" ("0403"), "serial", "label"; null for what is not known.
 QJsonObject PortJson(const QString& name, const std::optional<SerialPortEntry>& port);

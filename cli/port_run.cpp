@@ -87,8 +87,7 @@ void PortRun::OnJobEnded(const JobResult& result) {
         const bool terminated = result_.stopSignal == SIGTERM;
         if (result.end == JobEnd::Interrupted) {
             Finish(Outcome::Interrupted,
-                   Texts::JobInterrupted(JobName(result.kind),
-                                         InterruptedState(result.kind, result.panelTouched), terminated));
+                   Texts::JobInterrupted(JobName(result.kind), InterruptedState(result), terminated));
             return;
         }
         // The job ended by itself before the interrupt reached it: the next one never starts.
@@ -108,7 +107,7 @@ void PortRun::OnJobEnded(const JobResult& result) {
         }
     }
     if (result.end != JobEnd::Done) {
-        Finish(OutcomeOf(result.end), result.line);
+        Finish(OutcomeOf(result.end), JobEndingLine(result));
         return;
     }
     // A job's end comes after everything its last reply reported, the refresh's constants included.

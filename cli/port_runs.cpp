@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -105,9 +106,16 @@ int RunOnPorts(const QStringList& ports, const PanelCommand& command, const RunO
         for (const auto& run : runs)
             run->Stop(signal);
     });
+    // Drawn at its own pace too, so a line that no report moves says so (ProgressMeter::StallMs).
+    QTimer redrawTimer;
+    if (showProgress) {
+        QObject::connect(&redrawTimer, &QTimer::timeout, &loop, redraw);
+        redrawTimer.start(int(ProgressMeter::RedrawMs));
+    }
     for (const auto& run : runs)
         run->Start();
     loop.exec();
+    redrawTimer.stop();
     err.ClearProgress();
 
     int exitCode = ExitCode::Done;

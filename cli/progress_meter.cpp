@@ -30,8 +30,14 @@ void ProgressMeter::SetPosition(int port, int position) {
 }
 
 std::optional<QString> ProgressMeter::Due(qint64 nowMs) {
-    if (!lastDraw_)
+    if (!lastDraw_) {
         lastDraw_ = nowMs; // nothing on the screen for a job that ends within the first tenth of a second
+        changeAt_ = nowMs;
+    }
+    if (answered_ != answeredAtChange_) {
+        answeredAtChange_ = answered_;
+        changeAt_ = nowMs;
+    }
     if (nowMs - *lastDraw_ < RedrawMs)
         return std::nullopt;
     lastDraw_ = nowMs;
@@ -50,6 +56,8 @@ std::optional<QString> ProgressMeter::Due(qint64 nowMs) {
         total += p.maximum;
         left += std::min(p.position, p.maximum);
     }
+    if (left > 0 && nowMs - changeAt_ >= StallMs)
+        return ProgressLine(total - left, total, std::nullopt) + Texts::CliWaitingShort();
     return ProgressLine(total - left, total, rate);
 }
 

@@ -9,9 +9,9 @@
 #include "device/constants_rules.h"
 #include "filestore/upload_checks.h"
 #include "texts/user_texts.h"
+#include "userfile/user_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +20,7 @@
 
 namespace {
 
+// A plan is a few hundred bytes: far more is some other file, and is not read into memory.
 constexpr qint64 PlanMaxBytes = 1 << 20;
 const QString Format = QStringLiteral("ostrand-workshop-plan");
 
@@ -170,13 +171,12 @@ std::optional<QString> WorkshopPlan::IdentifierFor(int unit) const {
 }
 
 WorkshopPlan LoadWorkshopPlan(const QString& path, int units, bool force) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UsageError(Texts::CannotOpenFile(path, file.errorString()));
-    const QByteArray bytes = file.read(PlanMaxBytes + 1);
+    const UserFile file = ReadUserFile(path, PlanMaxBytes);
+    if (!file.ok())
+        throw UsageError(UserFileProblemText(path, file, PlanMaxBytes));
     QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
-    if (bytes.size() > PlanMaxBytes || parse.error != QJsonParseError::NoError || !doc.isObject())
+    const QJsonDocument doc = QJsonDocument::fromJson(file.contents, &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject())
         throw UsageError(
             Texts::PlanNotJson(path, parse.error != QJsonParseError::NoError ? parse.offset : 0));
 

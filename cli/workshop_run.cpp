@@ -9,6 +9,7 @@
 #include "cli/workshop_unit.h"
 #include "device/constants.h"
 #include "device/firmware_image.h"
+#include "filestore/file_list.h"
 #include "texts/user_texts.h"
 
 #include <QElapsedTimer>
@@ -24,21 +25,16 @@ void JsonLine(const QJsonObject& object) {
     WriteStdout(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
 }
 
-// A stored name as the user typed it: the blank that makes its length odd is the store's, not the user's.
-QString Shown(const QString& stored) {
-    return stored.endsWith(QLatin1Char(' ')) ? stored.chopped(1) : stored;
-}
-
 QStringList Shown(QStringList stored) {
     for (QString& name : stored)
-        name = Shown(name);
+        name = ShownFileName(name);
     return stored;
 }
 
 QString PlanText(const ProfilePlan& plan) {
     if (!plan.number)
         return Texts::DiffPlanNone();
-    return plan.name ? Texts::DiffPlanFile(*plan.number, Shown(*plan.name))
+    return plan.name ? Texts::DiffPlanFile(*plan.number, ShownFileName(*plan.name))
                      : Texts::DiffPlanNotStored(*plan.number);
 }
 
@@ -179,11 +175,11 @@ QStringList ChangeLines(const ProfileDiff& diff) {
         lines << Texts::ChangePlan(p.plan, PlanText(p.panel), PlanText(p.profile));
     for (const FileDifference& f : diff.files) {
         if (f.kind == FileDifference::Kind::Missing)
-            lines << Texts::ChangeAddFile(Shown(f.profile->name));
+            lines << Texts::ChangeAddFile(ShownFileName(f.profile->name));
         else if (f.kind == FileDifference::Kind::Extra)
-            lines << Texts::ChangeRemoveFile(Shown(f.panel->name));
+            lines << Texts::ChangeRemoveFile(ShownFileName(f.panel->name));
         else
-            lines << Texts::ChangeFileDiffers(Shown(f.panel->name));
+            lines << Texts::ChangeFileDiffers(ShownFileName(f.panel->name));
     }
     return lines;
 }

@@ -162,8 +162,8 @@ void WorkshopUnit::OnJobEnded(const JobResult& r) {
         // Whatever the job's end, the unit stops here; an interrupted job says what it may have left.
         MarkStepFailed();
         Leave(QStringLiteral("interrupted"));
-        const QString state = r.end == JobEnd::Interrupted ? InterruptedState(r.kind, r.panelTouched)
-                                                           : Texts::InterruptedUntouched();
+        const QString state =
+            r.end == JobEnd::Interrupted ? InterruptedState(r) : Texts::InterruptedUntouched();
         Fail(Outcome::Interrupted, Texts::JobInterrupted(JobName(r.kind), state, stopSignal_ == SIGTERM));
         return;
     }
@@ -467,7 +467,7 @@ void WorkshopUnit::JobFailed(const JobResult& result) {
         BeginAttempt();
         return;
     }
-    Fail(OutcomeOf(result.end), result.line);
+    Fail(OutcomeOf(result.end), JobEndingLine(result));
 }
 
 void WorkshopUnit::Fail(Outcome outcome, const QString& error) {

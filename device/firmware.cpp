@@ -15,7 +15,7 @@ std::optional<std::vector<ProgramBlock>> BuildProgramBlocks(const QByteArray& im
     const qsizetype size = image.size();
     if (size > MaxFirmwareSize)
         return std::nullopt;
-    const qsizetype count = std::max<qsizetype>(1, (size + ProgramBlockData - 1) / ProgramBlockData);
+    const qsizetype count = ProgramBlockCount(size);
     std::vector<ProgramBlock> blocks;
     blocks.reserve(static_cast<std::size_t>(count));
     // One buffer reused from block to block: a short last read leaves the previous block's bytes behind it,

@@ -20,6 +20,11 @@ using ProgramBlock = std::array<std::uint8_t, ProgramBlockSize>;
 // Offsets are 16-bit, so an image must stay below 64 KiB.
 inline constexpr qsizetype MaxFirmwareSize = 65535;
 
+// Blocks of one pass: one per started 32 bytes, one for an empty image.
+constexpr qsizetype ProgramBlockCount(qsizetype imageSize) {
+    return imageSize == 0 ? 1 : (imageSize + ProgramBlockData - 1) / ProgramBlockData;
+}
+
 // Status-bar text when an image is refused.
 QString FirmwareTooLargeText();
 

@@ -8,9 +8,16 @@ void EngineReports::Post(std::function<void(EngineReports&)> report) {
 }
 
 void EngineReports::DeliverPending() {
+    if (delivering_)
+        return;
     QCoreApplication::sendPostedEvents(this, CrossThreadEvent<EngineReports>::EventType());
 }
 
 bool EngineReports::event(QEvent* event) {
-    return CrossThreadEvent<EngineReports>::Run(*this, event) || QObject::event(event);
+    const bool outer = !delivering_;
+    delivering_ = true;
+    const bool ran = CrossThreadEvent<EngineReports>::Run(*this, event);
+    if (outer)
+        delivering_ = false;
+    return ran || QObject::event(event);
 }

@@ -18,7 +18,9 @@ public:
 
     // From the engine's thread: runs `report` on this object's thread, after every report before it.
     void Post(std::function<void(EngineReports&)> report);
-    // On this object's thread: delivers at once whatever the engine has reported so far.
+    // On this object's thread: delivers at once whatever the engine has reported so far. Asked from a
+    // report's own handler it does nothing: the reports after that one are still to come in their order,
+    // and what the handler shows belongs right after it.
     void DeliverPending();
 
 signals:
@@ -35,4 +37,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+
+private:
+    bool delivering_ = false;
 };

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -108,6 +109,14 @@ struct PlanMove {
     bool operator==(const PlanMove&) const = default;
 };
 
+// What the running job is doing now, for the front ends' progress texts.
+struct JobProgress {
+    enum class Phase : std::uint8_t { AwaitingModem, Reading, Writing, Verifying };
+    JobKind kind = JobKind::Refresh;
+    Phase phase = Phase::Reading;
+    std::optional<int> percent; // of the firmware pass under way
+};
+
 // The engine's figures for one job, for the line-quality readout.
 struct JobStats {
     LineCounters traffic; // what the line did during the job
@@ -129,4 +138,7 @@ struct JobResult {
     QString remedy;
     // Plans that name other files than before the job.
     QList<PlanMove> planMoves;
+    // An upload the line or the user cut short: the files (their paths) whose storing had begun and may
+    // not have completed.
+    QStringList unfinishedFiles;
 };

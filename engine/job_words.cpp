@@ -47,3 +47,44 @@ QString InterruptedState(JobKind kind, bool panelTouched) {
     // A job that only reads changes nothing, whatever went out.
     return Texts::InterruptedUntouched();
 }
+
+QString InterruptedState(const JobResult& result) {
+    if (result.kind == JobKind::Upload && result.panelTouched && !result.unfinishedFiles.isEmpty())
+        return Texts::UploadMayBePartial(result.unfinishedFiles);
+    return InterruptedState(result.kind, result.panelTouched);
+}
+
+bool ChangesPanel(JobKind kind) {
+    switch (kind) {
+    case JobKind::Flash:
+    case JobKind::Upload:
+    case JobKind::Remove:
+    case JobKind::Erase:
+    case JobKind::SaveConstants:
+        return true;
+    case JobKind::Connect:
+    case JobKind::Refresh:
+    case JobKind::VerifyImage:
+        break;
+    }
+    return false;
+}
+
+QString JobEndingLine(const JobResult& result) {
+    switch (result.end) {
+    case JobEnd::VerifyFailed:
+        // A verify-only job's line names the address already.
+        if (result.kind == JobKind::Flash && result.mismatchOffset)
+            return Texts::EndingWithState(result.line, Texts::VerifyMismatchAdvice(*result.mismatchOffset));
+        break;
+    case JobEnd::ModemSilent:
+    case JobEnd::NoAnswer:
+    case JobEnd::Interrupted:
+        if (ChangesPanel(result.kind))
+            return Texts::EndingWithState(result.line, InterruptedState(result));
+        break;
+    default:
+        break;
+    }
+    return result.line;
+}

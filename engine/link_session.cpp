@@ -196,6 +196,15 @@ JobResult LinkSession::ResultOf(const Job& job, JobEnd end, const QString& line)
     r.reason = job.reason;
     r.remedy = job.remedy;
     r.planMoves = job.planMoves;
+    if (job.request.kind == JobKind::Upload && job.panelTouched &&
+        (end == JobEnd::ModemSilent || end == JobEnd::NoAnswer || end == JobEnd::Interrupted)) {
+        // The last file whose AddFile the count confirmed may lack data, and the next one's AddFile may
+        // have gone out unconfirmed; files before them are whole, later ones never began.
+        const auto& files = job.request.files;
+        const int last = std::min(job.addsConfirmed, static_cast<int>(files.size()) - 1);
+        for (int i = std::max(0, job.addsConfirmed - 1); i <= last; ++i)
+            r.unfinishedFiles << files[std::size_t(i)].path;
+    }
     if (end != JobEnd::Cancelled) {
         r.stats.traffic = counters_ - job.countersAtStart;
         r.stats.elapsedMs = host_.NowMs() - job.startMs;

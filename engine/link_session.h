@@ -98,6 +98,8 @@ public:
     bool Busy() const { return job_.has_value(); }
     std::optional<JobKind> RunningKind() const;
     int Waiting() const { return static_cast<int>(waiting_.size()); }
+    // What the running job is doing now, read from its queue; nullopt when no job runs.
+    std::optional<JobProgress> Progress() const;
 
     // Link control. OpenLink opens the named port if it is closed (RTS raised) and restarts the watchdog;
     // a port open under another name is closed first. True when the port is open afterwards.

@@ -15,10 +15,6 @@ int UploadNeed(const FileUpload& upload) {
     return upload.Header.WireSize() + upload.Header.DataSize + UploadSpaceReserve;
 }
 
-int BlockCount(qsizetype imageSize) {
-    return imageSize == 0 ? 1 : static_cast<int>((imageSize + ProgramBlockData - 1) / ProgramBlockData);
-}
-
 } // namespace
 
 bool LinkSession::Push(MsgType type, const std::uint8_t* data, std::uint8_t length, Step step) {
@@ -38,9 +34,9 @@ int LinkSession::InitialCommands(const JobRequest& request) const {
     case JobKind::SaveConstants:
         return 3;
     case JobKind::Flash:
-        return request.imageTooLarge ? 0 : 2 * BlockCount(request.image.size()) + 1;
+        return request.imageTooLarge ? 0 : 2 * static_cast<int>(ProgramBlockCount(request.image.size())) + 1;
     case JobKind::VerifyImage:
-        return request.imageTooLarge ? 0 : BlockCount(request.image.size());
+        return request.imageTooLarge ? 0 : static_cast<int>(ProgramBlockCount(request.image.size()));
     }
     return 0;
 }

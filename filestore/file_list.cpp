@@ -40,3 +40,9 @@ QString FileSizeText(std::uint16_t size) {
 QString FreeSpaceText(int freeBytes) {
     return Texts::FreeSpaceRow(freeBytes);
 }
+
+QString ShownFileName(const QString& stored) {
+    if (stored.size() % 2 == 1 && stored.endsWith(QLatin1Char(' ')))
+        return stored.chopped(1);
+    return stored;
+}

@@ -29,3 +29,6 @@ std::optional<std::uint16_t> ParseFreeSpaceReply(ReplyPayload payload);
 // Cell texts of the file table: the size column and the free-space row.
 QString FileSizeText(std::uint16_t size);
 QString FreeSpaceText(int freeBytes);
+// A stored name as the user sees it: without the space an upload pads an even-length name with
+// (StoredFileName), so an odd-length name ending in one space loses it. The stored name stays as it is.
+QString ShownFileName(const QString& stored);

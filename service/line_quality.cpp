@@ -77,5 +77,7 @@ QString LineQualitySummary(const LineQuality& q) {
 }
 
 QString LineQualityField(const LineQuality& q) {
-    return Texts::LineField(Percent(q), q.traffic.resends, q.traffic.checksumFailures);
+    const std::optional<double> speed = q.Speed();
+    return Texts::LineField(Percent(q), speed && *speed >= LineQuality::FullSpeed, q.traffic.resends,
+                            q.traffic.checksumFailures);
 }

@@ -17,6 +17,9 @@ struct LineQuality {
     // and at least PoorMinimum of them: one resend in a short refresh is chance, not a fault.
     static constexpr int PoorPercent = 2;
     static constexpr int PoorMinimum = 3;
+    // A job at this share of the bound or more ran at the line's full speed: the host's turnarounds on a
+    // real line cost about 7 %; much less than this points at a slow adapter or a loaded machine.
+    static constexpr double FullSpeed = 0.8;
 
     LineCounters traffic;
     std::int64_t elapsedMs = 0;

@@ -1,6 +1,7 @@
 // Comparing a panel with a profile, and the comparison's two forms.
 #include "service/profile_diff.h"
 
+#include "filestore/file_list.h"
 #include "filestore/file_type_name.h"
 #include "texts/user_texts.h"
 
@@ -75,13 +76,14 @@ QString ConstantLine(const ConstantDifference& d) {
 QString FileLine(const FileDifference& d) {
     switch (d.kind) {
     case FileDifference::Kind::Missing:
-        return Texts::DiffFileMissing(d.profile->name, d.profile->number);
+        return Texts::DiffFileMissing(ShownFileName(d.profile->name), d.profile->number);
     case FileDifference::Kind::Extra:
-        return Texts::DiffFileExtra(d.panel->name, d.panel->number);
+        return Texts::DiffFileExtra(ShownFileName(d.panel->name), d.panel->number);
     case FileDifference::Kind::Changed:
         break;
     }
-    return Texts::DiffFileChanged(d.profile->name, FileShapeInWords(*d.panel), FileShapeInWords(*d.profile));
+    return Texts::DiffFileChanged(ShownFileName(d.profile->name), FileShapeInWords(*d.panel),
+                                  FileShapeInWords(*d.profile));
 }
 
 } // namespace
@@ -94,7 +96,8 @@ QString DaylightInWords(int value) {
 QString PlanInWords(const ProfilePlan& plan) {
     if (!plan.number)
         return Texts::DiffPlanNone();
-    return plan.name ? Texts::DiffPlanFile(*plan.number, *plan.name) : Texts::DiffPlanNotStored(*plan.number);
+    return plan.name ? Texts::DiffPlanFile(*plan.number, ShownFileName(*plan.name))
+                     : Texts::DiffPlanNotStored(*plan.number);
 }
 
 QString FileShapeInWords(const ProfileFile& f) {

@@ -3,28 +3,22 @@
 #include "service/profile_file.h"
 
 #include "texts/user_texts.h"
+#include "userfile/user_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 std::optional<PanelProfile> ReadProfileFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (QFileInfo(path).isDir()) {
-        *error = Texts::CannotOpenFile(path, Texts::IsDirectory());
-        return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = Texts::CannotOpenFile(path, file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(ProfileFileMaxBytes + 1);
-    if (bytes.size() > ProfileFileMaxBytes) {
+    const UserFile file = ReadUserFile(path, ProfileFileMaxBytes);
+    if (file.problem == UserFile::Problem::TooLarge) {
         *error = Texts::ProfileFileBad(path, Texts::ProfileNotAProfile());
         return std::nullopt;
     }
+    if (!file.ok()) {
+        *error = UserFileProblemText(path, file, ProfileFileMaxBytes);
+        return std::nullopt;
+    }
     QString why;
-    std::optional<PanelProfile> profile = ParseProfile(bytes, &why);
+    std::optional<PanelProfile> profile = ParseProfile(file.contents, &why);
     if (!profile)
         *error = Texts::ProfileFileBad(path, why);
     return profile;

@@ -4,6 +4,7 @@
 #include "sim/replay_modem.h"
 #include "sim/sim_options.h"
 #include "sim/sim_stats.h"
+#include "userfile/user_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,13 +41,15 @@ void Err(const QString& text) {
 std::optional<PanelDevice> LoadState(const QString& path, int capacity, PanelDevice fresh) {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return fresh;
-    QFile f(path);
+    // A panel's memory in base64 is well under a megabyte; a pipe or a device given by mistake is refused.
+    constexpr qint64 StateMaxBytes = qint64(64) << 20;
+    const UserFile f = ReadUserFile(path, StateMaxBytes);
     QString why;
-    if (!f.open(QIODevice::ReadOnly)) {
-        why = f.errorString();
+    if (!f.ok()) {
+        why = UserFileProblemText(path, f, StateMaxBytes);
     } else {
         QJsonParseError parse{};
-        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parse);
+        const QJsonDocument doc = QJsonDocument::fromJson(f.contents, &parse);
         if (!doc.isObject())
             why = parse.error != QJsonParseError::NoError ? parse.errorString()
                                                           : QStringLiteral("not a JSON object");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <poll.h>
 
 namespace {
@@ -89,6 +90,9 @@ ReplayModem::Nanos ReplayModem::Due(const ReplayStep& step) const {
         since = stepTimes_.empty() ? openTimes_.back() : stepTimes_.back();
         break;
     }
+    // Saturated: a gap no clock reaches means "never", not a time long past.
+    if (step.gapMicros > (std::numeric_limits<Nanos>::max() - since) / 1000)
+        return std::numeric_limits<Nanos>::max();
     return since + step.gapMicros * 1000;
 }
 

@@ -211,6 +211,9 @@ QString IsDirectory() {
 QString NotRegularFile() {
     return QStringLiteral("Это не обычный файл.");
 }
+QString FileLargerThan(qint64 bytes) {
+    return QStringLiteral("Файл больше %1 байт.").arg(bytes);
+}
 
 QString PortAlreadyOpen() {
     return QStringLiteral("Заданный порт уже открыт!");
@@ -467,9 +470,16 @@ QString LineSummary(qint64 sent, qint64 received, qint64 elapsedMs, std::optiona
         .arg(storeChecks)
         .arg(barriers);
 }
-QString LineField(std::optional<int> percent, qint64 resends, qint64 checksumFailures) {
-    return QStringLiteral("Линия: %1 · повторов %2 · ошибок КС %3")
-        .arg(percent ? QStringLiteral("%1 %").arg(*percent) : QStringLiteral("—"))
+QString LineField(std::optional<int> percent, bool fullSpeed, qint64 resends, qint64 checksumFailures) {
+    if (!percent)
+        return QStringLiteral("Линия: обмена не было");
+    // A share above 100 % only means the line was a simulated one; the user needs to know it was not slow.
+    const QString speed = fullSpeed ? QStringLiteral("скорость полная")
+                                    : QStringLiteral("скорость %1 % от возможной").arg(*percent);
+    if (resends == 0 && checksumFailures == 0)
+        return QStringLiteral("Линия: %1, без сбоев").arg(speed);
+    return QStringLiteral("Линия: %1; повторов %2, искаженных кадров %3")
+        .arg(speed)
         .arg(resends)
         .arg(checksumFailures);
 }
@@ -847,7 +857,7 @@ QString InterruptedUntouched() {
     return QStringLiteral("пульт не изменен");
 }
 QString InterruptedFlash() {
-    return QStringLiteral("прошивка могла быть записана не полностью: повторите прошивку");
+    return FirmwareMayBePartial();
 }
 QString InterruptedUpload() {
     return QStringLiteral("файл мог быть записан не полностью: проверьте список файлов (ostrand-cli info) и "
@@ -866,6 +876,83 @@ QString InterruptedConstants() {
 QString JobInterrupted(const QString& job, const QString& state, bool terminated) {
     return QStringLiteral("Операция «%1» прервана (%2): %3.")
         .arg(job, terminated ? QStringLiteral("SIGTERM") : QStringLiteral("Ctrl+C"), state);
+}
+
+QString FirmwareMayBePartial() {
+    return QStringLiteral("прошивка могла быть записана не полностью: повторите прошивку");
+}
+QString UploadMayBePartial(const QStringList& paths) {
+    QStringList quoted;
+    for (const QString& path : paths)
+        quoted << QStringLiteral("«%1»").arg(path);
+    return (paths.size() == 1 ? QStringLiteral("файл %1 мог быть записан не полностью")
+                              : QStringLiteral("файлы %1 могли быть записаны не полностью"))
+               .arg(quoted.join(QStringLiteral(", "))) +
+           QStringLiteral(": обновите список файлов, удалите неполный и повторите добавление");
+}
+QString VerifyMismatchAdvice(int offset) {
+    return QStringLiteral("первое расхождение по адресу %1: повторите прошивку").arg(offset);
+}
+QString EndingWithState(const QString& line, const QString& state) {
+    return QStringLiteral("%1 — %2.").arg(line, state);
+}
+QString Sentence(const QString& clause) {
+    QString s = clause;
+    if (!s.isEmpty())
+        s[0] = s[0].toUpper();
+    return s + QLatin1Char('.');
+}
+QString JobStatus(const QString& job, const QString& text) {
+    // The job's name starts the line; a name is written in small letters everywhere else.
+    QString name = job;
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return QStringLiteral("%1: %2").arg(name, text);
+}
+QString PhaseReading() {
+    return QStringLiteral("чтение");
+}
+QString PhaseWriting() {
+    return QStringLiteral("запись");
+}
+QString PhaseVerifying() {
+    return QStringLiteral("проверка");
+}
+QString PhaseAwaitingModem() {
+    return QStringLiteral("ожидание модема");
+}
+QString JobPhase(const QString& job, const QString& phase, std::optional<int> percent) {
+    return JobStatus(job, percent ? QStringLiteral("%1 %2 %").arg(phase).arg(*percent)
+                                  : phase + QStringLiteral("..."));
+}
+QString JobUnderWay(const QString& job) {
+    return Sentence(job).chopped(1) + QStringLiteral("...");
+}
+QString JobCutShort(const QString& job, const QString& state) {
+    return QStringLiteral("Операция «%1» не завершена: %2.").arg(job, state);
+}
+QString JobCancelled(const QString& job, const QString& state) {
+    return QStringLiteral("Операция «%1» %2: %3.").arg(job, CancelledByUser(), state);
+}
+QString CancelledByUser() {
+    return QStringLiteral("прервана по вашей команде");
+}
+QString CancelJobHint() {
+    return QStringLiteral("Прервать операцию (Esc)");
+}
+QString NoPortChosen() {
+    return QStringLiteral("Порт связи не выбран: выберите его в меню Настройка → Связь.");
+}
+QString NoSuchDevice(const QString& device) {
+    return QStringLiteral("Такого устройства нет: %1").arg(device);
+}
+QString ProbeCutsJob(const QString& job) {
+    return QStringLiteral("Идет операция «%1»: поиск портов для настройки связи прервет ее.\n"
+                          "Прервать операцию и открыть настройку связи?")
+        .arg(job);
+}
+QString CliWaitingShort() {
+    return QStringLiteral("  ожидание модема…");
 }
 
 QString IdentifierCharacter(const QString& character) {
@@ -1103,7 +1190,9 @@ QString CliUnknownOption(const QString& option) {
     return QStringLiteral("неизвестный ключ «%1»").arg(option);
 }
 QString CliNoCommand() {
-    return QStringLiteral("не задана команда (ports, info, flash, upload, remove, erase, constants set)");
+    return QStringLiteral(
+        "не задана команда (ports, info, flash, upload, remove, erase, constants set, backup, "
+        "diff, restore, verify, run)");
 }
 QString CliConstantsSetExpected() {
     return QStringLiteral("ожидается «constants set КЛЮЧ=ЗНАЧЕНИЕ...»");

@@ -84,6 +84,7 @@ QString CannotOpenFile(const QString& path, const QString& reason);
 QString CannotReadFile(const QString& path, const QString& reason);
 QString IsDirectory();
 QString NotRegularFile();
+QString FileLargerThan(qint64 bytes); // "Файл больше %1 байт."
 
 // The serial port's own failures (the program shows them in its own words instead).
 QString PortAlreadyOpen();
@@ -173,7 +174,8 @@ QString ProfileNotWritten(const QString& path, const QString& why);
 QString LineSummary(qint64 sent, qint64 received, qint64 elapsedMs, std::optional<int> percent,
                     qint64 resends, qint64 checksumFailures, qint64 skipped, qint64 stalePolls,
                     qint64 storeChecks, qint64 barriers);
-QString LineField(std::optional<int> percent, qint64 resends, qint64 checksumFailures);
+// The status bar's short form: the speed in words (full, or the share of the possible) and the troubles.
+QString LineField(std::optional<int> percent, bool fullSpeed, qint64 resends, qint64 checksumFailures);
 // The command line's service tools.
 QString CliServiceCommands(); // their lines of the usage
 QString CliServiceOptions();
@@ -304,6 +306,29 @@ QString InterruptedRemove();
 QString InterruptedErase();
 QString InterruptedConstants();
 QString JobInterrupted(const QString& job, const QString& state, bool terminated);
+
+// Results at a glance: how a job ended and what it is doing now (the window's status bar, the command
+// line's lines), the first start, the keyboard's cancel and the settings dialog's checks.
+QString FirmwareMayBePartial(); // "прошивка могла быть записана не полностью: повторите прошивку"
+QString UploadMayBePartial(const QStringList& paths);
+QString VerifyMismatchAdvice(int offset);
+QString EndingWithState(const QString& line, const QString& state); // "<line> — <state>."
+QString Sentence(const QString& clause); // a clause as a sentence of its own: capital, full stop
+QString JobStatus(const QString& job, const QString& text); // "прошивка: <text>"
+QString PhaseReading();                                     // "чтение"
+QString PhaseWriting();                                     // "запись"
+QString PhaseVerifying();                                   // "проверка"
+QString PhaseAwaitingModem();                               // "ожидание модема"
+QString JobPhase(const QString& job, const QString& phase, std::optional<int> percent);
+QString JobUnderWay(const QString& job); // "Прошивка..."
+QString JobCutShort(const QString& job, const QString& state);
+QString JobCancelled(const QString& job, const QString& state);
+QString CancelledByUser(); // "прервана по вашей команде", the status bar's short form
+QString CancelJobHint();
+QString NoPortChosen();
+QString NoSuchDevice(const QString& device);
+QString ProbeCutsJob(const QString& job);
+QString CliWaitingShort(); // "ожидание модема…", the progress line's tail while no poll comes
 
 // The constants a front end is about to write: one rule for the window and the command line.
 QString IdentifierCharacter(const QString& character);

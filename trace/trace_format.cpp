@@ -5,7 +5,7 @@
 #include "link/frame.h"
 #include "link/message_types.h"
 
-#include <QFile>
+#include "userfile/user_file.h"
 
 namespace {
 
@@ -50,6 +50,8 @@ public:
         r.micros = words[1].toLongLong(&ok);
         if (!ok || r.micros < 0)
             return Fail(QStringLiteral("bad time \"%1\"").arg(QString::fromUtf8(words[1])));
+        if (r.micros > MaxTraceMicros)
+            return Fail(QStringLiteral("time %1 is beyond a century of recording").arg(r.micros));
         if (r.micros < notBefore)
             return Fail(QStringLiteral("time goes back (%1 after %2)").arg(r.micros).arg(notBefore));
         return r.direction == TraceDirection::Port ? PortEvent(r, line, words) : Bytes(r, words);
@@ -179,10 +181,10 @@ std::optional<QList<TraceRecord>> ParseTrace(const QByteArray& text, QString* er
 }
 
 std::optional<QList<TraceRecord>> ReadTraceFile(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+    const UserFile file = ReadUserFile(path, MaxTraceFileBytes);
+    if (!file.ok()) {
+        *error = UserFileProblemText(path, file, MaxTraceFileBytes);
         return std::nullopt;
     }
-    return ParseTrace(f.readAll(), error);
+    return ParseTrace(file.contents, error);
 }

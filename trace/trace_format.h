@@ -25,6 +25,11 @@
 #include <optional>
 
 inline constexpr int TraceFormatVersion = 1;
+// A trace's times stay below a century: anything later is no recording, and a replay turns times into
+// nanoseconds on the system's clock, which must not overflow.
+inline constexpr std::int64_t MaxTraceMicros = 100LL * 365 * 24 * 3600 * 1'000'000;
+// A working day on one panel writes some tens of megabytes; a file far larger is not read into memory.
+inline constexpr qint64 MaxTraceFileBytes = qint64(512) << 20;
 
 enum class TraceDirection : char { HostToModem = '>', ModemToHost = '<', Port = '*' };
 
@@ -49,4 +54,5 @@ QByteArray FrameLabel(const QByteArray& frame);
 
 // The records of a trace; nullopt with "line N: what is wrong" for a file this reader cannot take.
 std::optional<QList<TraceRecord>> ParseTrace(const QByteArray& text, QString* error);
+// Only a regular file of at most MaxTraceFileBytes is read.
 std::optional<QList<TraceRecord>> ReadTraceFile(const QString& path, QString* error);

@@ -1,6 +1,7 @@
 // The communication settings dialog: its layout, the labelled list, and the adapters it follows while open.
 #include "ui/com_cfg.h"
 
+#include "port/port_names.h"
 #include "port/port_watcher.h"
 #include "texts/user_texts.h"
 #include "ui/ostrand.h"
@@ -8,8 +9,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSerialPortInfo>
 
 #include <algorithm>
 
@@ -20,6 +23,16 @@ constexpr int DialogWidth = 401;
 
 bool Contains(const QList<SerialPortEntry>& ports, const SerialPortEntry& port) {
     return std::find(ports.begin(), ports.end(), port) != ports.end();
+}
+
+// Whether the name stands for a device the system has now; nothing is opened. Pseudo-terminals and links
+// are not listed as serial ports, so on Unix the device's path is what counts.
+bool DeviceExists(const QString& name) {
+#ifdef Q_OS_UNIX
+    return QFileInfo::exists(DeviceForPortName(name));
+#else
+    return !QSerialPortInfo(DeviceForPortName(name)).isNull();
+#endif
 }
 
 } // namespace
@@ -59,6 +72,13 @@ TComCFGForm::TComCFGForm(QWidget* parent) : QDialog(parent) {
             ComboBox1->setEditText(name);
     });
 
+    Label2 = new QLabel(this);
+    QPalette warning = Label2->palette();
+    warning.setColor(QPalette::WindowText, QColor(255, 220, 110));
+    Label2->setPalette(warning);
+    Label2->setGeometry(8, 54, DialogWidth - 16, 16);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, &TComCFGForm::CheckName);
+
     const int buttonsLeft = (DialogWidth - 171) / 2; // two 75-pixel buttons 21 pixels apart, centred
     Button1 = new QPushButton(Texts::SaveButton(), this);
     Button1->setGeometry(buttonsLeft, 72, 75, 25);
@@ -71,6 +91,16 @@ TComCFGForm::TComCFGForm(QWidget* parent) : QDialog(parent) {
 
     QWidget::setTabOrder(Button1, Button2);
     QWidget::setTabOrder(Button2, ComboBox1);
+}
+
+void TComCFGForm::CheckName(const QString& name) {
+    QString problem;
+    if (!name.isEmpty()) {
+        problem = MissingAdapterText(name);
+        if (problem.isEmpty() && !DeviceExists(name))
+            problem = Texts::NoSuchDevice(DeviceForPortName(name));
+    }
+    Label2->setText(problem);
 }
 
 void TComCFGForm::ListPorts(const QStringList& found) {

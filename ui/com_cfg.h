@@ -25,6 +25,8 @@ public:
     QComboBox* ComboBox1 = nullptr;
     QPushButton* Button1 = nullptr; // "Сохранить": OK
     QPushButton* Button2 = nullptr; // "Выйти": Cancel
+    // Under the name: a name that no device has, or an adapter that is not plugged in, said as it is typed.
+    QLabel* Label2 = nullptr;
 
     // The probe's finds become the list, in order; the text stays as it is.
     void ListPorts(const QStringList& found);
@@ -41,6 +43,7 @@ private:
     // one would put an item's label there.
     void KeepText(const std::function<void()>& change);
     void FitPopup();
+    void CheckName(const QString& name);
 
     QList<SerialPortEntry> listed_; // the adapters there when the list was made
     PortWatcher* watcher_ = nullptr;

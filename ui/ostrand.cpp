@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -152,7 +153,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(r, &EngineReports::constantsRead, this, &TForm1::OnReadConstantsReply);
     connect(r, &EngineReports::statusText, StatusBar1,
             [this](const QString& text) { StatusBar1->showMessage(text); });
-    connect(r, &EngineReports::jobStarted, this, &TForm1::OnJobStarted);
+    connect(r, &EngineReports::jobStarted, this, [this](quint64, JobKind kind) { ShowJobStart(kind); });
+    connect(r, &EngineReports::jobEnded, this, &TForm1::ShowJobEnding);
     // Service tools: OSTRAND_TRACE=FILE records the line's traffic there, before any port is opened.
     if (TrafficTap* trace = TrafficTrace::FromEnvironment().release())
         engine.Call([trace](LinkEngine& e) { e.SetTrafficTap(std::unique_ptr<TrafficTap>(trace)); });
@@ -166,15 +168,19 @@ TForm1::~TForm1() = default;
 void TForm1::CreateMenu() {
     MainMenu1 = new QMenuBar(this);
     setMenuBar(MainMenu1);
-    N1 = MainMenu1->addMenu(Texts::MenuFile());
+    // Alt and a menu's first letter open it; the captions read as they always have.
+    const auto keyed = [](const QString& caption) { return QLatin1Char('&') + caption; };
+    N1 = MainMenu1->addMenu(keyed(Texts::MenuFile()));
     N7 = N1->addAction(Texts::MenuRefresh());
+    N7->setShortcut(Qt::Key_F5);
     N2 = N1->addAction(Texts::MenuFlash());
     N3 = N1->addAction(Texts::MenuAddFile());
     N8 = N1->addAction(Texts::MenuEraseAll());
     N9 = N1->addAction(Texts::MenuSaveConstants());
-    N4 = MainMenu1->addMenu(Texts::MenuSettings());
+    N9->setShortcut(QKeySequence::Save);
+    N4 = MainMenu1->addMenu(keyed(Texts::MenuSettings()));
     N5 = N4->addAction(Texts::MenuLink());
-    N6 = MainMenu1->addAction(Texts::MenuExit());
+    N6 = MainMenu1->addAction(keyed(Texts::MenuExit()));
 
     const std::pair<QAction*, void (TForm1::*)()> handlers[] = {
         {N7, &TForm1::N7Click}, {N2, &TForm1::N2Click}, {N3, &TForm1::N3Click}, {N8, &TForm1::N8Click},
@@ -227,7 +233,13 @@ void TForm1::CreateToolBar(QWidget* client) {
     ToolButton13 = button(2, Texts::MenuSaveConstants(), &TForm1::ToolButton13Click);
     ToolButton9 = gap(38);
     ToolButton10 = button(0, Texts::MenuSettings(), &TForm1::ToolButton10Click);
-    ToolButton11 = gap(66);
+    // The cancel sits in the gap before the queue indicator, which keeps its place.
+    ToolButton11 = gap(35);
+    ToolButton15 = button(16, Texts::CancelJobHint(), &TForm1::ToolButton15Click);
+    ToolButton15->setEnabled(false);
+    ToolButton16 = gap(8);
+    auto* escape = new QShortcut(Qt::Key_Escape, this);
+    connect(escape, &QShortcut::activated, this, [this] { Run([this] { ToolButton15Click(); }); });
 
     ProgressBar1 = new QProgressBar(ToolBar1);
     ProgressBar1->setFixedSize(150, 22);
@@ -483,11 +495,6 @@ void TForm1::SubmitJob(JobRequest request) {
     Post([name = PortText(), request = std::move(request)](LinkSession& s) mutable {
         s.Submit(std::move(request), name);
     });
-}
-
-// A refusal in the status bar belongs to the job that was refused; the next job starts with it cleared.
-void TForm1::OnJobStarted() {
-    StatusBar1->clearMessage();
 }
 
 namespace {

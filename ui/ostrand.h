@@ -6,6 +6,7 @@
 #include "engine/engine_thread.h"
 #include "filestore/file_list.h"
 
+#include <QColor>
 #include <QMainWindow>
 #include <QMessageBox>
 
@@ -69,6 +70,8 @@ public:
     QWidget* ToolButton9 = nullptr;
     QToolButton* ToolButton10 = nullptr;
     QWidget* ToolButton11 = nullptr;
+    QToolButton* ToolButton15 = nullptr; // "Прервать операцию (Esc)": enabled while a job runs
+    QWidget* ToolButton16 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QWidget* ToolButton12 = nullptr;
     QLabel* Label4 = nullptr;
@@ -98,7 +101,11 @@ public:
     QTableWidget* StringGrid1 = nullptr;
 
     // Status bar: write with StatusBar1->showMessage(text); a text stays until the next one replaces it.
+    // It shows the running job's phase, then how the last job ended, in the colour of that ending.
     QStatusBar* StatusBar1 = nullptr;
+    enum class StatusTone { Plain, Success, Failure, Refusal };
+    static QColor StatusToneColour(StatusTone tone);
+    StatusTone ShownStatusTone() const { return statusTone_; }
 
     // The settings dialog; the program entry creates it right after this window (made on first use if not).
     TComCFGForm* ComCFGForm = nullptr;
@@ -151,6 +158,9 @@ public:
     void N9Click();
     void ToolButton10Click();
     void ToolButton13Click();
+    // Esc and the tool button: the running job ends at its next safe point (its port closed, the jobs
+    // waiting behind it cancelled), and the log and the status bar say what the panel may now hold.
+    void ToolButton15Click();
 
     // Commands of the file store and the device, and what the window shows of the engine's replies.
     void ToolButton1Click();
@@ -212,7 +222,19 @@ private:
     void ShowLog(const QString& text);
     // Drops the oldest lines beyond the log's bounds.
     void TrimMemo();
-    void OnJobStarted();
+
+    // Results at a glance (form1/job_status.cpp): the running job's phase, its ending and the cancel.
+    void ShowJobStart(JobKind kind);
+    void ShowJobEnding(const JobResult& result);
+    void ShowJobPhase();
+    void ShowStatus(const QString& text, StatusTone tone);
+    // The phase is read from the engine this often: a firmware job's replies come thousands of times a
+    // second, and neither the engine nor the painting should follow each of them.
+    static constexpr int PhasePaintMs = 250;
+    QTimer* phaseTimer_ = nullptr;
+    std::optional<JobKind> runningKind_; // as the reports have told it so far
+    bool cancelAsked_ = false;
+    StatusTone statusTone_ = StatusTone::Plain;
     QString PortText();
 
     // The queue indicator is painted at most this often: during a firmware job it changes with every

@@ -29,8 +29,8 @@ void TApplication::ShowException(const QString& text) {
 }
 
 QTranslator* TApplication::LoadQtTranslations(const QLocale& locale) {
-    // Qt's own texts (file dialogs, context menus) in the user's language; without the translations
-    // installed they stay English, and everything of the program's own is Russian either way.
+    // Without the translations installed (Debian: qt6-translations-l10n) Qt's own texts stay English;
+    // everything of the program's own is Russian either way.
     auto* translator = new QTranslator(qApp);
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -18,7 +18,9 @@ public:
     static void ShowException(const QString& text);
     static inline void (*showExceptionHook)(const QString& text) = nullptr;
 
-    // Installs Qt's translations of its own texts for `locale`, owned by the application; null when none
-    // are installed for it.
-    static QTranslator* LoadQtTranslations(const QLocale& locale = QLocale::system());
+    // Installs Qt's translations of its own texts (file dialogs, context menus, standard buttons) for
+    // `locale`, owned by the application; null when none are installed for it. By default Russian, the
+    // window's language, whatever the system's locale.
+    static QTranslator* LoadQtTranslations(const QLocale& locale = QLocale(QLocale::Russian,
+                                                                           QLocale::Russia));
 };

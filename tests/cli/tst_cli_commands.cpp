@@ -82,6 +82,21 @@ private slots:
             QStringLiteral("Идентификатор модема: %1").arg(k["identifier"].toString()).toUtf8()));
     }
 
+    // A name stored with the padding space of an even length reads as typed; JSON keeps it as stored, for
+    // scripts that compare it with a profile.
+    void infoShowsNamesAsTyped() {
+        SimProcess sim(SimArgs({"--empty", "--files", "1"}));
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Cli cli;
+        const CliOutput text = cli.run({"--port", sim.slavePath(), "info"});
+        const CliOutput json = cli.run({"--port", sim.slavePath(), "--json", "info"});
+        QCOMPARE(sim.stop(), 0);
+        QVERIFY2(text.exitCode == 0 && json.exitCode == 0, text.describe());
+        // Zero constants: annual plan 1 names the first file.
+        QVERIFY2(text.out.contains("Годовой план 1: 1 (ПЛАН 000.YP1)\n"), text.describe());
+        QCOMPARE(json.json()["files"][0]["name"].toString(), QStringLiteral("ПЛАН 000.YP1 "));
+    }
+
     // Without --port the window's stored port is used.
     void storedPortIsUsed() {
         SimProcess sim(SimArgs());

@@ -6,7 +6,14 @@ set -u
 source "$1" || exit 1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-mkdir "$dir/images" && touch "$dir/images/main.mts" "$dir/images/notes.txt"
+mkdir "$dir/images" && touch "$dir/images/main.mts" "$dir/images/notes.txt" "$dir/images/my image.mts"
+# A machine's serial devices: ttyS0 with a UART, ttyS3 a node with none behind it, an adapter by both names.
+mkdir -p "$dir/dev/serial/by-id" "$dir/sys/class/tty/ttyS0" "$dir/sys/class/tty/ttyS3"
+touch "$dir/dev/ttyS0" "$dir/dev/ttyS3" "$dir/dev/ttyUSB0"
+ln -s ../../ttyUSB0 "$dir/dev/serial/by-id/usb-FTDI_A10K3Z-if00-port0"
+echo 4 >"$dir/sys/class/tty/ttyS0/type"
+echo 0 >"$dir/sys/class/tty/ttyS3/type"
+export _OSTRAND_CLI_DEV_FOR_TEST=$dir/dev _OSTRAND_CLI_SYS_FOR_TEST=$dir/sys
 failed=0
 
 # check "word word ... current" expected...
@@ -15,6 +22,21 @@ check() {
     shift
     read -r -a COMP_WORDS <<<"$line"
     [[ $line == *" " ]] && COMP_WORDS+=("")
+    answers "$line" "$@"
+}
+
+# check_typed "word word ..." "current word as typed, quotes and backslashes included" expected...
+check_typed() {
+    read -r -a COMP_WORDS <<<"$1"
+    COMP_WORDS+=("$2")
+    local line="$1 $2"
+    shift 2
+    answers "$line" "$@"
+}
+
+answers() {
+    local line=$1
+    shift
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
     _ostrand_cli
@@ -50,10 +72,15 @@ check "ostrand-cli erase --" --yes --no-keep-plans --port --json - --force
 check "ostrand-cli upload --" --force --no-keep-plans
 check "ostrand-cli flash --f" --force - --no-keep-plans
 check "ostrand-cli ports --w" --watch
-check "ostrand-cli --port COM1" COM1 COM10 COM16 - COM2
-check "ostrand-cli --port = COM1" COM1 COM16
-check "ostrand-cli -p COM" COM1 COM9
+# Only ports that exist: COM1 for the ttyS0 that has a UART, none for the bare node ttyS3, none beyond.
+check "ostrand-cli --port COM" COM1 - COM2 COM4 COM16
+check "ostrand-cli --port = COM1" COM1 - COM10
+check "ostrand-cli -p $dir/dev/" "$dir/dev/ttyS0" "$dir/dev/ttyUSB0" "$dir/dev/serial/by-id/usb-FTDI_A10K3Z-if00-port0" - "$dir/dev/ttyS3"
 check "ostrand-cli --port = COM3 inf" info
 check "ostrand-cli flash $dir/images/" "$dir/images/main.mts" - "$dir/images/notes.txt"
 check "ostrand-cli upload $dir/images/n" "$dir/images/notes.txt"
+# A name with a space is one answer, however the user began typing it.
+check "ostrand-cli flash $dir/images/my" "$dir/images/my image.mts" - "$dir/images/my"
+check_typed "ostrand-cli flash" "$dir/images/my\\ im" "$dir/images/my image.mts"
+check_typed "ostrand-cli upload" "\"$dir/images/my im" "$dir/images/my image.mts"
 exit $failed

@@ -1,9 +1,13 @@
 // Bad inputs and failing modems: each ends ostrand-cli with its own exit code and one clear line on
 // stderr, and leaves the modem's memory as it was unless the job itself got under way.
 #include "cli_process.h"
+#include "texts/user_texts.h"
 
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +37,8 @@ private slots:
         QVERIFY(!WriteFile(files_.filePath("small.YP1"), QByteArray(64, '\x02')).isEmpty());
         // Below what any store could hold, above the simulated store's 16,384 bytes.
         QVERIFY(!WriteFile(files_.filePath("big.YP1"), QByteArray(20000, '\x01')).isEmpty());
+        QVERIFY(!WriteFile(files_.filePath("plan.YP1"), QByteArray(2000, '\x02')).isEmpty());
+        QVERIFY(::mkfifo(QFile::encodeName(files_.filePath("pipe.json")).constData(), 0600) == 0);
         demo_ = DemoState();
         QVERIFY(!demo_.isEmpty());
     }
@@ -123,7 +129,15 @@ private slots:
             << "годовой план 1: файл №3 «ПЕРЕКРЕСТОК 14.K0» - не годовой план" << true;
         QTest::newRow("verification fails")
             << QStringList{"--verify-fail", "32"} << on + QStringList{"flash", "%DIR%/small.mts"} << 1
-            << "Ошибка верификации записанных данных!" << false;
+            << "Ошибка верификации записанных данных! — первое расхождение по адресу 32: повторите прошивку"
+            << false;
+        // A pipe blocks whoever opens it for reading until someone writes: refused before it is opened.
+        QTest::newRow("workshop plan that is a pipe")
+            << QStringList() << on + QStringList{"run", "%DIR%/pipe.json"} << 2 << "Это не обычный файл."
+            << true;
+        QTest::newRow("profile that is a pipe")
+            << QStringList() << on + QStringList{"diff", "%DIR%/pipe.json"} << 2 << "Это не обычный файл."
+            << true;
     }
     void badInput() {
         QFETCH(QStringList, simArgs);
@@ -208,6 +222,52 @@ private slots:
         QVERIFY(o.json().object()["reason"].toString().contains("занят"));
         const CliOutput probe = cli.run({"--port", sim.slavePath(), "ports"});
         QVERIFY2(probe.exitCode == 0 && probe.out.isEmpty(), probe.describe());
+    }
+
+    // A modem that falls silent in the middle of a flash or an upload: the line says what the panel may now
+    // hold, the file by its name.
+    void cutShortSaysWhatThePanelMayHold_data() {
+        QTest::addColumn<QString>("silentAfter"); // commands: the first reading takes 7
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("flash") << "8" << QStringList{"--no-backup", "flash", "%DIR%/small.mts"}
+                               << "Модем не подключен! — " + Texts::FirmwareMayBePartial() + ".";
+        // The count and the free space, AddFile and the count that confirms it, one block of data.
+        QTest::newRow("upload")
+            << "12" << QStringList{"upload", "%DIR%/plan.YP1"}
+            << "Модем не подключен! — файл «%DIR%/plan.YP1» мог быть записан не полностью";
+    }
+    void cutShortSaysWhatThePanelMayHold() {
+        QFETCH(QString, silentAfter);
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        SimProcess sim(SimArgs({"--silent-after", silentAfter}));
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Cli cli;
+        const CliOutput o = cli.run(Filled(QStringList{"--port", "%PORT%"} + args, sim.slavePath(), files_));
+        QCOMPARE(sim.stop(), 0);
+        QVERIFY2(o.exitCode == 4, o.describe());
+        QVERIFY2(o.oneErrorLine() && o.errText().contains(message.replace("%DIR%", files_.path())),
+                 o.describe());
+    }
+
+    // The usage line names every command the help lists.
+    void noCommandNamesEveryCommand() {
+        Cli cli;
+        const CliOutput help = cli.run({"--help"});
+        QVERIFY2(help.exitCode == 0, help.describe());
+        QStringList commands;
+        static const QRegularExpression command(QStringLiteral("^  ([a-z]+)( |$)"));
+        for (const QString& line : QString::fromUtf8(help.out).split(u'\n'))
+            if (const QRegularExpressionMatch m = command.match(line);
+                m.hasMatch() && !commands.contains(m.captured(1)))
+                commands << m.captured(1);
+        QVERIFY2(commands.contains("info") && commands.contains("run"), qPrintable(commands.join(' ')));
+        const CliOutput o = cli.run({});
+        QVERIFY2(o.exitCode == 2 && o.oneErrorLine(), o.describe());
+        for (const QString& c : commands)
+            QVERIFY2(o.errText().contains(QRegularExpression(QStringLiteral("[ (]%1[ ,)]").arg(c))),
+                     qPrintable(c + QStringLiteral(": ") + o.errText()));
     }
 
     // A modem that never polls: the watchdog's ten seconds end the run.

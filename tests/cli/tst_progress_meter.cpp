@@ -49,6 +49,24 @@ private slots:
         m.SetPosition(1, 400);
         QCOMPARE(*m.Due(600), QStringLiteral("[####--------------------]  20%  400 ком/с  осталось 0:01"));
     }
+
+    // Mid-job, two seconds without an answer: the line says the modem is awaited instead of keeping its
+    // last rate and time left; the next answer brings them back.
+    void stallSaysModemAwaited() {
+        ProgressMeter m(1);
+        QVERIFY(!m.Due(0));
+        m.SetMaximum(0, 100);
+        m.SetPosition(0, 100);
+        m.SetPosition(0, 50);
+        QCOMPARE(*m.Due(1000), QStringLiteral("[############------------]  50%"));
+        QCOMPARE(*m.Due(2900), QStringLiteral("[############------------]  50%  0 ком/с"));
+        QCOMPARE(*m.Due(3000), QStringLiteral("[############------------]  50%  ожидание модема…"));
+        m.SetPosition(0, 40);
+        QCOMPARE(*m.Due(3100), QStringLiteral("[##############----------]  60%  5 ком/с  осталось 0:08"));
+        // A job that has ended waits for nothing, however long it stays on the screen.
+        m.SetPosition(0, 0);
+        QCOMPARE(*m.Due(9000), QStringLiteral("[########################] 100%  7 ком/с  осталось 0:00"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstProgressMeter)

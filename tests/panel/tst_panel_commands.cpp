@@ -409,14 +409,18 @@ private slots:
         auto a = modal::ClickButton(QStringLiteral("&Yes"), [=](QWidget*) { modal::ChooseFile(big); });
         w->ToolButton4Click();
         w->CatchUp();
-        QCOMPARE(w->StatusBar1->currentMessage(), QStringLiteral("Файл слишком большой!"));
+        // The job's ending, amber: the panel was not touched.
+        QCOMPARE(w->StatusBar1->currentMessage(),
+                 QStringLiteral("Прошивка: Прошивка не записана: файл больше 65535 байт!"));
+        QCOMPARE(w->ShownStatusTone(), TForm1::StatusTone::Refusal);
         QCOMPARE(engine_access::QueueSize(w->engine), 0);
         QCOMPARE(w.Log().last(), QStringLiteral("Прошивка не записана: файл больше 65535 байт!"));
         QVERIFY(!w.Log().contains(QStringLiteral("Операция успешно завершена.")));
-        // The refusal belongs to its job: the next one starts with the status bar cleared.
+        // The refusal belongs to its job: the next one's own text replaces it.
         w->ToolButton1Click();
         w->CatchUp();
-        QCOMPARE(w->StatusBar1->currentMessage(), QString());
+        QVERIFY(w->StatusBar1->currentMessage().startsWith(QStringLiteral("Обновление")));
+        QCOMPARE(w->ShownStatusTone(), TForm1::StatusTone::Plain);
         w->engine.Call([](LinkEngine& e) { e.session().Interrupt(); });
         w->CatchUp();
 
@@ -550,23 +554,23 @@ private slots:
         QTest::addColumn<int>("freeSpace");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("size");
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("refusal"); // what the status bar's ending says; empty: none, it runs on
         QTest::addColumn<QList<int>>("queued");
         QTest::newRow("fits") << 10000 << "plan.yp1" << 100 << ""
                               << QList<int>{0x15, 0x10, 0x16, 0x16, 0x16, 0x16, 0x10};
         QTest::newRow("more than the free space")
-            << 10 << "plan.yp1" << 100 << "Файл слишком большой" << QList<int>();
+            << 10 << "plan.yp1" << 100 << "не помещается в память пульта" << QList<int>();
         // Refused unread, before the port opens.
         QTest::newRow("more than any store holds")
-            << -1 << "plan.yp1" << 65536 << "Файл слишком большой" << QList<int>();
+            << -1 << "plan.yp1" << 65536 << "не добавлен: файл слишком большой!" << QList<int>();
         QTest::newRow("name too long for one command")
-            << -1 << QString(243, 'n') << 10 << "Имя файла слишком длинное" << QList<int>();
+            << -1 << QString(243, 'n') << 10 << "не добавлен: имя файла слишком длинное!" << QList<int>();
     }
     void upload() {
         QFETCH(int, freeSpace);
         QFETCH(QString, name);
         QFETCH(int, size);
-        QFETCH(QString, status);
+        QFETCH(QString, refusal);
         QFETCH(QList<int>, queued);
         QTemporaryDir dir;
         const QString path = WriteFile(dir, name, QByteArray(size, 'p'));
@@ -582,9 +586,17 @@ private slots:
             QVERIFY(p.Answer(Bytes({4})));
             QVERIFY(p.Answer(Bytes({freeSpace & 0xFF, freeSpace >> 8})));
         }
-        QCOMPARE(p.w->StatusBar1->currentMessage(), status);
+        const QString status = p.w->StatusBar1->currentMessage();
+        if (refusal.isEmpty()) {
+            QVERIFY2(status.startsWith(QStringLiteral("Добавление файла")), qPrintable(status));
+        } else {
+            QVERIFY2(status.startsWith(QStringLiteral("Добавление файла: Файл \"") + path) &&
+                         status.contains(refusal),
+                     qPrintable(status));
+            QCOMPARE(p.w->ShownStatusTone(), TForm1::StatusTone::Refusal);
+        }
         QCOMPARE(p.Types(), queued);
-        if (!status.isEmpty()) { // a refusal ends the job with its own line, never with success
+        if (!refusal.isEmpty()) { // a refusal ends the job with its own line, never with success
             const QStringList log = p.w.Log();
             QVERIFY(std::any_of(log.begin(), log.end(),
                                 [](const QString& l) { return l.startsWith(QStringLiteral("Файл \"")); }));
@@ -815,7 +827,8 @@ private slots:
         const QStringList log = p.w.Log();
         QCOMPARE(log.mid(log.indexOf("Ошибка верификации записанных данных!")),
                  (QStringList{"Ошибка верификации записанных данных!", "Очередь команд очищена!",
-                              "Закрытие порта связи", "Порт связи закрыт"}));
+                              "Первое расхождение по адресу 32: повторите прошивку.", "Закрытие порта связи",
+                              "Порт связи закрыт"}));
         QCOMPARE(log.count("Операция успешно завершена."), 1); // the refresh's only
     }
 };

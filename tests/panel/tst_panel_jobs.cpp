@@ -3,6 +3,7 @@
 #include "device/constants.h"
 #include "filestore/file_type_name.h"
 #include "link/text_1251.h"
+#include "panel/panel_bench.h"
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/sim_process.h"
@@ -14,60 +15,7 @@
 #include <QRandomGenerator>
 #include <QTableWidget>
 
-namespace {
-
-constexpr int JobTimeoutMs = 120000;
-const QString Done = QStringLiteral("Операция успешно завершена.");
-
-QString Text(const QByteArray& win1251) {
-    return FromWin1251(
-        {reinterpret_cast<const std::uint8_t*>(win1251.constData()), std::size_t(win1251.size())});
-}
-
-// A window whose stored port is the modem's pseudo-terminal, started as the program starts it, at the
-// modem's own poll period.
-struct Bench {
-    SimProcess sim;
-    Window w;
-    engine_access::JobWatch watch{w->engine};
-    // `backups` false: the jobs run without the backup's reading in front of them, as tests that count
-    // their commands expect.
-    explicit Bench(QStringList simArgs = {}, bool backups = true)
-        : sim(std::move(simArgs)), backups(backups) {}
-    bool backups;
-    bool start() {
-        if (!sim.start())
-            return false;
-        WriteSettings("[General]\nComPort=" + sim.slavePath().toUtf8() + "\n" +
-                      (backups ? "" : "AutomaticBackups=false\n"));
-        w->FormShow();
-        return true;
-    }
-    int jobs() const { return watch.count(JobEnd::Done); }
-    // Waits until `count` jobs have ended successfully and the window shows all the engine reported.
-    bool waitJobs(int count) {
-        const bool done = watch.WaitForDone(count, JobTimeoutMs);
-        w->CatchUp();
-        return done;
-    }
-    bool linkOpen() const { return engine_access::PortOpen(w->engine); }
-};
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
-}
-
-QByteArray RandomBytes(int size) {
-    QByteArray out(size, '\0');
-    QRandomGenerator rng(7);
-    for (char& c : out)
-        c = char(rng.bounded(256));
-    return out;
-}
-
-} // namespace
+using namespace panel;
 
 class TstPanelJobs : public QObject {
     Q_OBJECT
@@ -171,7 +119,8 @@ private slots:
         if (name.size() % 2 == 0)
             name += ' ';
         const int total = int(data.size() + name.size() + 7);
-        QCOMPARE(b.w->GridCell(1, 1), Text(name));
+        // The store pads an even-length name with a space; the table shows the name as it was typed.
+        QCOMPARE(b.w->GridCell(1, 1), path);
         QCOMPARE(b.w->GridCell(2, 1), QStringLiteral("Годовой план АСУДД"));
         QCOMPARE(b.w->GridCell(3, 1), QStringLiteral("%1 б.").arg(total));
         QCOMPARE(b.sim.stop(), 0);

@@ -2,6 +2,7 @@
 // and what the window should show of it.
 #pragma once
 
+#include "filestore/file_list.h"
 #include "link/text_1251.h"
 #include "support/engine_access.h"
 #include "support/run_until.h"
@@ -52,7 +53,7 @@ inline bool TableShows(const TForm1& w, const QList<SimState::File>& files, int 
         return false;
     int used = 0;
     for (int i = 0; i < files.size(); ++i) {
-        if (w.GridCell(1, i + 1) != Text(files[i].name) ||
+        if (w.GridCell(1, i + 1) != ShownFileName(Text(files[i].name)) ||
             w.GridCell(3, i + 1) != QStringLiteral("%1 б.").arg(files[i].bytes.size()))
             return false;
         used += int(files[i].bytes.size());

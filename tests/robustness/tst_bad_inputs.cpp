@@ -2,6 +2,7 @@
 // or a pipe chosen as the file to send, and a settings file of random bytes at start-up.
 #include "robustness/job_support.h"
 #include "support/modal.h"
+#include "texts/user_texts.h"
 
 #include <QAction>
 
@@ -173,8 +174,8 @@ private slots:
         w->show();
         w->CatchUp();
         QCOMPARE(w.Log(), (QStringList{"Запуск программы", "Загрузка конфигурации...",
-                                       "Загрузка конфигурации завершена.",
-                                       "Открытие портa связи:", "Порт связи не может быть открыт."}));
+                                       "Загрузка конфигурации завершена.", "Открытие портa связи:",
+                                       "Порт связи не может быть открыт.", Texts::NoPortChosen()}));
         QCOMPARE(ErrorBoxTexts(), QStringList());
         QVERIFY(!engine_access::PortOpen(w->engine));
     }

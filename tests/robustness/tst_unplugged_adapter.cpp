@@ -62,8 +62,12 @@ void TstUnpluggedAdapter::hangUpMidFirmware() {
     QCOMPARE(watch.ends().last(), JobEnd::ModemSilent);
     const QStringList log = w.Log();
     const QString silent = QStringLiteral("Модем не подключен!");
-    QCOMPARE(log.mid(log.indexOf(silent)),
-             (QStringList{silent, "Закрытие порта связи", "Порт связи закрыт", "Очередь команд очищена!"}));
+    // Then what the panel may hold now.
+    QCOMPARE(
+        log.mid(log.indexOf(silent)),
+        (QStringList{silent, "Закрытие порта связи", "Порт связи закрыт", "Очередь команд очищена!",
+                     "Операция «прошивка» не завершена: прошивка могла быть записана не полностью: повторите "
+                     "прошивку."}));
     QCOMPARE(log.count(Done), 1); // the first refresh only
     QCOMPARE(engine_access::QueueSize(w->engine), 0);
     QCOMPARE(w->Label4->text(), QStringLiteral("Очередь команд: 0."));

@@ -32,7 +32,37 @@ private slots:
         QCOMPARE(json["speed"].toDouble(), 0.5);
         QCOMPARE(json["bytes_sent"].toInt(), 600);
         QVERIFY(LineQualitySummary(q).contains(QStringLiteral("50 % предела линии")));
-        QCOMPARE(LineQualityField(q), QStringLiteral("Линия: 50 % · повторов 0 · ошибок КС 0"));
+    }
+
+    // The status bar's short form in words: a share over 100 % (a simulated line) is no score, and a slow
+    // line says how slow.
+    void fieldInWords_data() {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("elapsedMs");
+        QTest::addColumn<int>("resends");
+        QTest::addColumn<int>("checksumFailures");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("nothing exchanged") << 0 << 5 << 0 << 0 << "Линия: обмена не было";
+        QTest::newRow("simulated, past the bound")
+            << 1000 << 3 << 0 << 0 << "Линия: скорость полная, без сбоев";
+        QTest::newRow("real line") << 1000 << 12 << 0 << 0 << "Линия: скорость полная, без сбоев";
+        QTest::newRow("slow adapter")
+            << 1000 << 22 << 0 << 0 << "Линия: скорость 50 % от возможной, без сбоев";
+        QTest::newRow("troubles") << 1000 << 12 << 2 << 1
+                                  << "Линия: скорость полная; повторов 2, искаженных кадров 1";
+    }
+    void fieldInWords() {
+        QFETCH(int, bytes);
+        QFETCH(int, elapsedMs);
+        QFETCH(int, resends);
+        QFETCH(int, checksumFailures);
+        QFETCH(QString, field);
+        LineQuality q;
+        q.traffic.bytesSent = bytes;
+        q.elapsedMs = elapsedMs;
+        q.traffic.resends = resends;
+        q.traffic.checksumFailures = checksumFailures;
+        QCOMPARE(LineQualityField(q), field);
     }
 
     void poorLine_data() {

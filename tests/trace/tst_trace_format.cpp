@@ -215,6 +215,9 @@ void TstTraceFormat::readerRefuses_data() {
                               << "line 2: no bytes";
     QTest::newRow("unknown port event") << h + "* 1 reset\n"
                                         << "line 2: unknown port event";
+    // A replay turns times into nanoseconds on the system's clock.
+    QTest::newRow("time near 2^63") << h + "< 9223372036854775000 5C 59 54 57 01 00 9E Poll\n"
+                                    << "line 2: time 9223372036854775000 is beyond a century";
 }
 
 void TstTraceFormat::readerRefuses() {

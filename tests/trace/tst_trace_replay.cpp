@@ -7,11 +7,16 @@
 #include "support/run_until.h"
 #include "support/sim_process.h"
 #include "support/wire.h"
+#include "texts/user_texts.h"
 #include "trace/trace_format.h"
 #include "trace/traffic_trace.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +74,8 @@ class TstTraceReplay : public QObject {
 private slots:
     void portTapSeesBothDirections();
     void faultySessionReplaysToTheSameEnd();
+    void replayRefusesWhatItCannotRead_data();
+    void replayRefusesWhatItCannotRead();
 };
 
 // Through TComm32 itself: a frame read in two pieces comes out as one line, a frame read with another in
@@ -165,4 +172,35 @@ void TstTraceReplay::faultySessionReplaysToTheSameEnd() {
 }
 
 QTEST_GUILESS_MAIN(TstTraceReplay)
+// A trace that is no file, never ends, or names a time no clock reaches is refused at once with a line,
+// before any pseudo-terminal is served.
+void TstTraceReplay::replayRefusesWhatItCannotRead_data() {
+    QTest::addColumn<QString>("trace"); // %DIR%: a folder with "pipe", a named pipe, and "far.trace"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("endless device") << "/dev/zero" << Texts::NotRegularFile();
+    QTest::newRow("named pipe") << "%DIR%/pipe" << Texts::NotRegularFile();
+    QTest::newRow("time near 2^63") << "%DIR%/far.trace"
+                                    << "is beyond a century";
+}
+
+void TstTraceReplay::replayRefusesWhatItCannotRead() {
+    QFETCH(QString, trace);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600) == 0);
+    QFile far(dir.filePath("far.trace"));
+    QVERIFY(far.open(QIODevice::WriteOnly));
+    far.write(TraceHeader() + "* 0 open /dev/pts/1\n< 9223372036854775000 5C 59 54 57 01 00 9E Poll\n");
+    far.close();
+    QProcess sim;
+    sim.start(qEnvironmentVariable("MODEM_SIM"), {"--replay", QString(trace).replace("%DIR%", dir.path())});
+    QVERIFY2(sim.waitForFinished(30000), "the replay did not refuse the trace: it waits or reads on");
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 2);
+    const QString err = QString::fromUtf8(sim.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("modem-sim: the trace ")) && err.contains(reason),
+             qPrintable(err));
+    QVERIFY(sim.readAllStandardOutput().isEmpty());
+}
+
 #include "tst_trace_replay.moc"

@@ -12,11 +12,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimeZone>
 #include <QToolButton>
@@ -74,11 +76,11 @@ void TstMainWindow::startUp_data() {
 
     const QStringList failed = {"Открытие портa связи:", "Порт связи не может быть открыт."};
     // A port that cannot be opened ends the start-up reading at once: nothing waits for a later open, and
-    // no watchdog counts.
+    // no watchdog counts. With no port chosen yet, the log says where to choose one.
     QTest::newRow("nothing stored") << QByteArray()
                                     << (QStringList{"Запуск программы", "Загрузка конфигурации...",
                                                     "Загрузка конфигурации завершена."} +
-                                        failed)
+                                        failed + QStringList{Texts::NoPortChosen()})
                                     << QStringList{};
     QTest::newRow("stored port opens")
         << QByteArray("[General]\nComPort=%PTY%\n")
@@ -119,6 +121,12 @@ void TstMainWindow::startUp() {
     w->show();
     w->CatchUp();
     QCOMPARE(w.Log(), expected);
+    if (settings.isEmpty()) {
+        // The first start points to the settings in the status bar too, not at a port with no name.
+        QCOMPARE(w->StatusBar1->currentMessage(),
+                 QString("Порт связи не выбран: выберите его в меню Настройка → Связь."));
+        QCOMPARE(w->ShownStatusTone(), TForm1::StatusTone::Refusal);
+    }
     QCOMPARE(engine_access::PortOpen(w->engine), expected.last().startsWith("Порт связи открыт."));
     // RTS goes up with every successful open.
     QCOMPARE(engine_access::RtsRequested(w->engine), expected.last().startsWith("Порт связи открыт."));
@@ -356,9 +364,10 @@ void TstMainWindow::settingsFromMenuAndToolButton() {
     QCOMPARE(answer->title, QString("Настройка связи"));
     const QStringList added = w.Log().mid(before);
     QCOMPARE(added.first(), QString("Поиск доступных портов:"));
-    QCOMPARE(added.mid(added.indexOf("Поиск портов завершен.") + 1),
-             (QStringList{"Загрузка конфигурации...", "Загрузка конфигурации завершена.",
-                          "Открытие портa связи:", "Порт связи не может быть открыт."}));
+    QCOMPARE(
+        added.mid(added.indexOf("Поиск портов завершен.") + 1),
+        (QStringList{"Загрузка конфигурации...", "Загрузка конфигурации завершена.",
+                     "Открытие портa связи:", "Порт связи не может быть открыт.", Texts::NoPortChosen()}));
 }
 
 // The engine's queue as the tool bar shows it: the counter and the bar follow the job's commands and those
@@ -436,11 +445,15 @@ void TstMainWindow::openDialogs() {
     QCOMPARE(dialog->selectedFiles(), QStringList{path});
 }
 
-// With Qt's translations for Russian installed, the log's context menu and the file dialogs speak Russian.
+// With Qt's translations for Russian installed, the log's context menu and the file dialogs speak Russian
+// whatever the system's locale (the tests run under C.UTF-8 or an English one, never a Russian one).
 void TstMainWindow::qtTextsInTheUsersLanguage() {
-    std::unique_ptr<QTranslator> translator(TApplication::LoadQtTranslations(QLocale(QLocale::Russian)));
-    if (!translator)
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm")))
         QSKIP("Qt's translations for Russian are not installed (Debian: qt6-translations-l10n)");
+    if (QLocale::system().language() == QLocale::Russian)
+        QSKIP("under a Russian locale the program's choice cannot be told from the system's");
+    std::unique_ptr<QTranslator> translator(TApplication::LoadQtTranslations());
+    QVERIFY(translator);
     Window w;
     const std::unique_ptr<QMenu> menu(w->Memo1->createStandardContextMenu());
     QStringList texts;

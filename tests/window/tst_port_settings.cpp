@@ -7,6 +7,8 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSerialPort>
 #include <QSettings>
 
@@ -64,6 +66,8 @@ private slots:
     void probeEndsTheJobsAndRaisesNoRts();
     void dialogResultDecidesThePortOpened_data();
     void dialogResultDecidesThePortOpened();
+    void nameWithoutDeviceIsSaidAtOnce_data();
+    void nameWithoutDeviceIsSaidAtOnce();
 #ifdef OSTRAND_UDEV_FIXTURES
     void dialogFollowsTheCable();
 #endif
@@ -378,6 +382,34 @@ void TstPortSettings::dialogResultDecidesThePortOpened() {
     QCOMPARE(w.PortName()->currentText(), opened);
     QSettings store(SettingsFile(), QSettings::IniFormat);
     QCOMPARE(store.value("ComPort").toString(), opened);
+}
+
+void TstPortSettings::nameWithoutDeviceIsSaidAtOnce_data() {
+    QTest::addColumn<QString>("typed"); // %PTY%: a pseudo-terminal's name
+    QTest::addColumn<QString>("said");  // %COM%: the test's folder of COM devices
+    QTest::newRow("a device that is there") << "%PTY%"
+                                            << "";
+    QTest::newRow("no such device") << "/dev/ostrand-no-such-port"
+                                    << "Такого устройства нет: /dev/ostrand-no-such-port";
+    QTest::newRow("a COM name with nothing behind it") << "COM7"
+                                                       << "Такого устройства нет: %COM%/COM7";
+    QTest::newRow("nothing typed") << ""
+                                   << "";
+}
+
+// While the name is typed, the dialog says when no device has it: the user learns before saving.
+void TstPortSettings::nameWithoutDeviceIsSaidAtOnce() {
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    PseudoTerminal pty;
+    RemoveComPorts();
+    Window w;
+    QComboBox* name = w.PortName();
+    name->setEditText(QStringLiteral("x"));
+    name->clearEditText();
+    QTest::keyClicks(name->lineEdit(), typed.replace("%PTY%", pty.SlavePath()));
+    QCOMPARE(name->currentText(), typed);
+    QCOMPARE(w->ComCFGForm->Label2->text(), said.replace("%COM%", ComFolder()));
 }
 
 #ifdef OSTRAND_UDEV_FIXTURES

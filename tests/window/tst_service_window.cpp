@@ -164,7 +164,10 @@ private slots:
         const LineCounters& traffic = b.watch.results().last().stats.traffic;
         QLabel* field = b.w->LineLabel;
         QVERIFY(field->text().startsWith(QStringLiteral("Линия: ")));
-        QVERIFY(field->text().contains(QStringLiteral("повторов %1").arg(traffic.resends)));
+        QVERIFY2(traffic.resends + traffic.checksumFailures == 0
+                     ? field->text().endsWith(QStringLiteral("без сбоев"))
+                     : field->text().contains(QStringLiteral("повторов %1").arg(traffic.resends)),
+                 qPrintable(field->text()));
         QVERIFY(field->toolTip().contains(QStringLiteral("передано %1 байт").arg(traffic.bytesSent)));
         QCOMPARE(field->styleSheet().contains("#c00000"), poor);
         b.w->StatusBar1->showMessage(QStringLiteral("Файл слишком большой"));

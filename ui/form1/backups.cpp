@@ -37,6 +37,10 @@ void TForm1::CreateServiceTools() {
     connect(N13, &QAction::triggered, this, [this] { Run([this] { N13Click(); }); });
 
     LineLabel = new QLabel(StatusBar1);
+    // Its own text colour: the status bar's follows the last job's ending.
+    QPalette plain = LineLabel->palette();
+    plain.setColor(QPalette::WindowText, plain.color(QPalette::WindowText));
+    LineLabel->setPalette(plain);
     StatusBar1->addPermanentWidget(LineLabel);
     connect(engine.reports(), &EngineReports::jobEnded, this, &TForm1::ShowLineQuality);
 

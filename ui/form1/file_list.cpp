@@ -31,14 +31,14 @@ void TForm1::OnFileInfoReply(const FileInfo& info, bool readable) {
         shownFiles_[info.Index] = readable ? std::optional(info) : std::nullopt;
     if (readable && r < StringGrid1->rowCount() - 1) {
         SetGridCell(0, r, QString::number(r));
-        SetGridCell(1, r, info.Name);
+        SetGridCell(1, r, ShownFileName(info.Name));
         SetGridCell(2, r, FileTypeName(info.TypeCode));
         SetGridCell(3, r, FileSizeText(info.Size));
     }
     // A reply too short to read still takes its place. The choosers stay without a selection until the
     // constants set one.
     for (QComboBox* chooser : {ComboBox2, ComboBox3})
-        PlanChooser::SetFile(chooser, info.Index, info.Name);
+        PlanChooser::SetFile(chooser, info.Index, ShownFileName(info.Name));
 }
 
 void TForm1::OnFreeSpaceReply(int freeBytes) {

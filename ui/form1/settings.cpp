@@ -1,4 +1,5 @@
 // The stored port name, the probe of the serial ports and the settings command of the main window.
+#include "engine/job_words.h"
 #include "port/port_names.h"
 #include "port/port_setting.h"
 #include "texts/user_texts.h"
@@ -55,6 +56,14 @@ void TForm1::ScanPorts() {
 }
 
 void TForm1::N5Click() {
+    // The probe takes the port from under a running job: the user decides first, as when leaving the window.
+    // A reading still waiting for the modem's first poll has sent nothing and starts again after the dialog;
+    // it is what runs when the port is the wrong one, which is when the dialog is wanted.
+    const std::optional<JobProgress> running =
+        engine.Call([](LinkEngine& e) { return e.session().Progress(); });
+    if (running && running->phase != JobProgress::Phase::AwaitingModem &&
+        !AskYesNo(QMessageBox::Question, Texts::ProbeCutsJob(JobName(running->kind)), QMessageBox::No))
+        return;
     ScanPorts();
     if (SettingsDialog().exec() == QDialog::Accepted)
         SaveSettings();

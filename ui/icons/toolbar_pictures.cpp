@@ -114,6 +114,21 @@ void DrawFlash(QPainter& p) {
     p.drawPolygon(bolt);
 }
 
+// A stop sign: the cancel of the running job.
+void DrawStop(QPainter& p) {
+    QPolygonF octagon;
+    for (int i = 0; i < 8; ++i) {
+        const double a = (22.5 + i * 45.0) * M_PI / 180.0;
+        octagon << QPointF(8 + 7 * std::cos(a), 8 + 7 * std::sin(a));
+    }
+    p.setPen(QPen(QColor(120, 0, 0), 1));
+    p.setBrush(QColor(210, 30, 30));
+    p.drawPolygon(octagon);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(4, 6.8, 8, 2.4));
+}
+
 } // namespace
 
 QPixmap ToolBarPicture(int index) {
@@ -139,6 +154,9 @@ QPixmap ToolBarPicture(int index) {
         break;
     case 14:
         DrawFlash(p);
+        break;
+    case 16:
+        DrawStop(p);
         break;
     default:
         break;
