@@ -75,7 +75,7 @@ void CheckPanelsArguments(const CliArguments& a) {
     if (int(a.json) + int(a.panels.csv) + int(!a.panels.html.isEmpty()) > 1)
         throw UsageError(Texts::PanelsFormsTogether());
     const ServiceOptions& s = a.service;
-    if (!a.ports.isEmpty() || a.yes || a.keepPlans || a.force || a.watch || s.noBackup ||
+    if (!a.ports.isEmpty() || a.yes || !a.plansOption.isEmpty() || a.force || a.watch || s.noBackup ||
         !s.trace.isEmpty() || !s.output.isEmpty() || s.dryRun)
         throw UsageError(Texts::PanelsTakesNoPort());
 }
