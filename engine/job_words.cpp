@@ -47,3 +47,16 @@ QString InterruptedState(JobKind kind, bool panelTouched) {
     // A job that only reads changes nothing, whatever went out.
     return Texts::InterruptedUntouched();
 }
+
+QString PanelMismatchLine(PanelMatch match, const QString& expected, const QString& found) {
+    switch (match) {
+    case PanelMatch::OtherFiles:
+        return Texts::PanelFilesDiffer(expected);
+    case PanelMatch::OtherConstants:
+        return Texts::PanelConstantsDiffer(expected);
+    case PanelMatch::Same:
+    case PanelMatch::OtherIdentifier:
+        break;
+    }
+    return Texts::OtherPanel(found, expected);
+}

@@ -9,3 +9,5 @@
 QString JobName(JobKind kind);
 // What an interrupted job may have left: nothing changed, or what to check and repeat.
 QString InterruptedState(JobKind kind, bool panelTouched);
+// The line that names the panel found and the one expected.
+QString PanelMismatchLine(PanelMatch match, const QString& expected, const QString& found);
