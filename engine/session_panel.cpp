@@ -24,14 +24,16 @@ PanelFingerprint LinkSession::Expected(const PanelFingerprint& asked, const QStr
 }
 
 void LinkSession::FollowLineage(const Job& job, JobEnd end) {
+    // A job that never reached a panel (refused, not opened, cancelled) tells nothing of one.
+    if (!job.reading && !job.panelTouched)
+        return;
     if (job.port != lineagePort_) {
         lineage_.clear();
         lineagePort_ = job.port;
     }
     if (!job.reading) {
         // What the panel holds after a change nobody read back is anybody's guess.
-        if (job.panelTouched)
-            lineage_.clear();
+        lineage_.clear();
         return;
     }
     const std::optional<PanelFingerprint> now = PanelFingerprint::Of(*job.reading);
