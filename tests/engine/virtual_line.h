@@ -118,7 +118,12 @@ public:
         pluggedAt_ = now_ + timing_.cableGap;
     }
     // Commands that change a panel (by the message table) that this one carried out.
-    int ChangesOn(const PanelDevice& device) { return PanelFor(const_cast<PanelDevice&>(device)).changes; }
+    int ChangesOn(const PanelDevice& device) const {
+        for (const auto& p : panels_)
+            if (&p->device == &device)
+                return p->changes;
+        return 0;
+    }
     // What the backup keeper says to a reading (empty: kept), and the readings it kept.
     QString backupError;
     QList<PanelReading> backups;
