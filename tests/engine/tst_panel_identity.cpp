@@ -111,7 +111,8 @@ private slots:
             const bool readsFiles = k.kind == JobKind::Upload || k.kind == JobKind::Remove;
             for (bool backup : {false, true}) {
                 const char* how = backup ? "after a backup" : "by a short read";
-                QTest::addRow("%s %s, same panel", k.name, how) << int(k.kind) << backup << int(Found::Same) << false;
+                QTest::addRow("%s %s, same panel", k.name, how)
+                    << int(k.kind) << backup << int(Found::Same) << false;
                 QTest::addRow("%s %s, another identifier", k.name, how)
                     << int(k.kind) << backup << int(Found::OtherIdentifier) << true;
                 QTest::addRow("%s %s, other constants", k.name, how)
@@ -142,7 +143,7 @@ private slots:
         QVERIFY(Snapshot(now) == before);
         QCOMPARE(bench.line.ChangesOn(now), 0);
         QVERIFY(bench.line.backups.isEmpty());
-        const QString line = Found(found) == Found::OtherIdentifier ? Texts::OtherPanel(B, A)
+        const QString line = Found(found) == Found::OtherIdentifier  ? Texts::OtherPanel(B, A)
                              : Found(found) == Found::OtherConstants ? Texts::PanelConstantsDiffer(A)
                                                                      : Texts::PanelFilesDiffer(A);
         QCOMPARE(r.line, line);
@@ -256,7 +257,8 @@ private slots:
         }
         QCOMPARE(r.end, JobEnd::OtherPanel);
         QVERIFY(r.panelTouched);
-        QCOMPARE(r.line, Texts::OtherPanelAfterChanges(Texts::OtherPanel(B, A), A, Texts::FirmwareMayBePartial()));
+        QCOMPARE(r.line,
+                 Texts::OtherPanelAfterChanges(Texts::OtherPanel(B, A), A, Texts::FirmwareMayBePartial()));
         QCOMPARE(r.reading->constants->Identifier, B);
     }
 
@@ -382,8 +384,8 @@ private slots:
         QTest::newRow("a refresh cut after the count") << int(JobKind::Refresh) << false << 1 << false;
         QTest::newRow("a refresh cut after a file's row") << int(JobKind::Refresh) << false << 2 << false;
         QTest::newRow("a refresh cut before the constants") << int(JobKind::Refresh) << false << 5 << false;
-        QTest::newRow("a save, its refresh cut after the count") << int(JobKind::SaveConstants) << false << 3
-                                                                 << false;
+        QTest::newRow("a save, its refresh cut after the count")
+            << int(JobKind::SaveConstants) << false << 3 << false;
         QTest::newRow("an erase after a backup, complete") << int(JobKind::Erase) << true << -1 << true;
     }
     void readingsReportedWhole() {

@@ -69,22 +69,24 @@ private slots:
             std::swap(f.files[0].name, f.files[1].name);
             std::swap(f.files[0].size, f.files[1].size);
         }) << PanelMatch::OtherFiles;
-        QTest::newRow("other free space") << Change([](PanelFingerprint& f) { f.freeBytes -= 2; })
-                                          << PanelMatch::OtherFiles;
+        QTest::newRow("other free space")
+            << Change([](PanelFingerprint& f) { f.freeBytes -= 2; }) << PanelMatch::OtherFiles;
         QTest::newRow("other files and other constants") << Change([](PanelFingerprint& f) {
             f.files.removeFirst();
             f.constants.TimeZoneOffset = 0;
         }) << PanelMatch::OtherFiles;
-        QTest::newRow("another correction") << Change([](PanelFingerprint& f) { f.constants.Correction = 5; })
-                                            << PanelMatch::OtherConstants;
+        QTest::newRow("another correction")
+            << Change([](PanelFingerprint& f) { f.constants.Correction = 5; }) << PanelMatch::OtherConstants;
         QTest::newRow("another time zone")
-            << Change([](PanelFingerprint& f) { f.constants.TimeZoneOffset = 240; }) << PanelMatch::OtherConstants;
+            << Change([](PanelFingerprint& f) { f.constants.TimeZoneOffset = 240; })
+            << PanelMatch::OtherConstants;
         QTest::newRow("another daylight saving")
-            << Change([](PanelFingerprint& f) { f.constants.DaylightSaving = 0; }) << PanelMatch::OtherConstants;
+            << Change([](PanelFingerprint& f) { f.constants.DaylightSaving = 0; })
+            << PanelMatch::OtherConstants;
         QTest::newRow("plan 1 at another file")
             << Change([](PanelFingerprint& f) { f.constants.Plan1 = 0; }) << PanelMatch::OtherConstants;
-        QTest::newRow("plan 2 at a file") << Change([](PanelFingerprint& f) { f.constants.Plan2 = 2; })
-                                          << PanelMatch::OtherConstants;
+        QTest::newRow("plan 2 at a file")
+            << Change([](PanelFingerprint& f) { f.constants.Plan2 = 2; }) << PanelMatch::OtherConstants;
     }
     // Each way, since neither side is the one that is right.
     void compare() {
