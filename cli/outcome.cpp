@@ -74,6 +74,8 @@ Outcome OutcomeOf(JobEnd end) {
         return Outcome::PortUnavailable;
     case JobEnd::Interrupted:
         return Outcome::Interrupted;
+    case JobEnd::OtherPanel:
+        return Outcome::Refused;
     case JobEnd::Cancelled:
         break;
     }

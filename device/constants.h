@@ -31,6 +31,8 @@ struct ConstantsValues {
     int DaylightSaving = 0;
     int Plan1 = 0;
     int Plan2 = 0;
+
+    bool operator==(const ConstantsValues&) const = default;
 };
 
 // A read request: only address and count are set; the constants bytes go out as the buffer holds them.

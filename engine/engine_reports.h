@@ -31,6 +31,8 @@ signals:
     void fileInfoRead(const FileInfo& info, bool readable);
     void freeSpaceRead(int bytes);
     void constantsRead(const ConstantsValues& values);
+    // A reading shown row by row above, whole, once it has completed (never a backup's, never a cut one).
+    void panelRead(const PanelReading& reading);
     void statusText(const QString& text);
     void jobStarted(quint64 id, JobKind kind);
     void jobEnded(const JobResult& result);

@@ -5,6 +5,7 @@
 #include "device/constants.h"
 #include "filestore/file_list.h"
 #include "link/line_counters.h"
+#include "service/panel_fingerprint.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,6 +48,11 @@ struct JobRequest {
     std::uint8_t index = 0;           // Remove: the file index
     std::optional<FileInfo> expected; // Remove: the file the user chose at that index
     ConstantsValues constants;        // SaveConstants
+    // The panel the request was made against (from a complete reading). Before its first changing command
+    // the job finds out which panel answers now, and a different one ends it with nothing written; a gap in
+    // the modem's polls in the middle of the job asks again. nullopt: not checked (Connect and Refresh
+    // read whatever panel is there and are never checked).
+    std::optional<PanelFingerprint> panel;
 
     static JobRequest Of(JobKind kind) {
         JobRequest s;
@@ -97,6 +103,10 @@ enum class JobEnd : std::uint8_t {
     PortUnavailable, // the port could not be opened: nothing was sent
     Interrupted,     // the port was closed or switched while the job ran
     Cancelled,       // it was waiting when the link was lost or closed: it never ran
+    // Another panel answers on the port than the one the request was made against (or the same identifier
+    // with other files or constants): nothing was changed, unless panelTouched says the first panel was
+    // changed before the cable moved. The job read the panel now connected before it ended.
+    OtherPanel,
 };
 
 // An annual plan constant that names another file after the job than before it.
@@ -141,4 +151,13 @@ struct JobResult {
     // An upload the line or the user cut short: the files (their paths) whose storing had begun and may
     // not have completed.
     QStringList unfinishedFiles;
+    // OtherPanel: how the panel found differs from the one expected.
+    std::optional<PanelMatch> mismatch;
+    // The job's last reading that the front end was shown, when it completed with every part and nothing
+    // was sent to change the panel after it (nullopt: no such reading): the panel as the job left it. Every
+    // job that changes the panel ends with one, unless it failed first.
+    std::optional<PanelReading> reading;
+    // The last reading shown began and did not complete: the rows shown are partial, and the constants
+    // must count as unread.
+    bool readingCut = false;
 };

@@ -88,3 +88,16 @@ QString JobEndingLine(const JobResult& result) {
     }
     return result.line;
 }
+
+QString PanelMismatchLine(PanelMatch match, const QString& expected, const QString& found) {
+    switch (match) {
+    case PanelMatch::OtherFiles:
+        return Texts::PanelFilesDiffer(expected);
+    case PanelMatch::OtherConstants:
+        return Texts::PanelConstantsDiffer(expected);
+    case PanelMatch::Same:
+    case PanelMatch::OtherIdentifier:
+        break;
+    }
+    return Texts::OtherPanel(found, expected);
+}

@@ -17,3 +17,5 @@ QString InterruptedState(const JobResult& result);
 QString JobEndingLine(const JobResult& result);
 // Whether the job is one that changes the panel.
 bool ChangesPanel(JobKind kind);
+// The line that names the panel found and the one expected.
+QString PanelMismatchLine(PanelMatch match, const QString& expected, const QString& found);

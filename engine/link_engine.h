@@ -82,6 +82,7 @@ private:
     void ConstantsRead(const ConstantsValues& values) override {
         Report(&EngineReports::constantsRead, values);
     }
+    void PanelRead(const PanelReading& reading) override { Report(&EngineReports::panelRead, reading); }
     void StatusText(const QString& text) override { Report(&EngineReports::statusText, text); }
     void JobStarted(std::uint64_t id, JobKind kind) override {
         Report(&EngineReports::jobStarted, quint64(id), kind);

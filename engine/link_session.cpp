@@ -1,5 +1,6 @@
 // Link control and the life of a job: the port opened when a job starts, kept open for the jobs waiting
-// behind it, and closed with the watchdog stopped when the last one ends; the endings, each reported once.
+// behind it (and for a holder's next job), and closed with the watchdog stopped when the last one ends;
+// the endings, each reported once; which panel the jobs meet.
 #include "engine/link_session.h"
 
 #include "link/message_types.h"
@@ -29,6 +30,7 @@ bool LinkSession::OpenLink(const QString& portName) {
         return false;
     }
     host_.RaiseRTS();
+    lastArrivalMs_.reset();
     AddLog(Texts::PortOpened(portName));
     host_.RestartWatchdog();
     return true;
@@ -50,6 +52,7 @@ void LinkSession::PortClosed() {
     // What is left of a chunk read before the close came from a port that is no longer ours: a late
     // reply in it must not answer a frame sent to whatever port opens next.
     scanner_.Discard();
+    lastArrivalMs_.reset();
 }
 
 bool LinkSession::WritePort(const std::uint8_t* data, int count) {
@@ -57,15 +60,30 @@ bool LinkSession::WritePort(const std::uint8_t* data, int count) {
     // A frame that changes the panel has gone out: what it holds may differ from what was read.
     if (job_ && count > 5) {
         const MessageTypeInfo* info = FindMessageType(data[5]);
-        if (info && info->effect != Effect::Reads)
+        if (info && info->effect != Effect::Reads) {
             job_->panelTouched = true;
+            // The job's last reading no longer shows the panel as the job leaves it.
+            job_->reading.reset();
+        }
+        if (data[5] == TypeCode(MsgType::WriteConstants))
+            job_->writeSent = true;
     }
     return host_.WritePort(data, count);
 }
 
 void LinkSession::ReceiveData(const std::uint8_t* Buffer, std::size_t BufferLength) {
     counters_.bytesReceived += static_cast<std::int64_t>(BufferLength);
+    NoteArrival();
     scanner_.Receive(Buffer, BufferLength);
+}
+
+void LinkSession::NoteArrival() {
+    const std::int64_t now = host_.NowMs();
+    // Decided before the chunk's polls are answered: not even a copy of a frame already sent may go out to
+    // whatever panel answers after the gap.
+    if (lastArrivalMs_ && now - *lastArrivalMs_ >= PollGapMs && job_ && job_->panel)
+        dispatcher_.guard().AskIdentity();
+    lastArrivalMs_ = now;
 }
 
 std::uint64_t LinkSession::Submit(JobRequest request, const QString& port) {
@@ -99,7 +117,16 @@ void LinkSession::StartJob(Job job) {
         EndJob(JobEnd::Refused, refusal);
         return;
     }
+    if (held_ && job_->port != heldPort_) {
+        // Another port would mean closing the holder's: its remaining jobs would then open it again, and
+        // another program could take it in between.
+        EndJob(JobEnd::Refused, Texts::PortHeld(heldPort_, job_->port));
+        return;
+    }
     const JobKind kind = job_->request.kind;
+    // Connect and Refresh read whatever panel is there.
+    if (job_->request.panel && kind != JobKind::Connect && kind != JobKind::Refresh)
+        job_->panel = Expected(*job_->request.panel, job_->port);
     // What the plans named before a job that moves files: from the last complete reading of this panel.
     if ((kind == JobKind::Remove || kind == JobKind::Erase || kind == JobKind::Upload) && lastReading_ &&
         lastReadingPort_ == job_->port && lastReading_->constants) {
@@ -123,7 +150,7 @@ void LinkSession::StartJob(Job job) {
     }
     if (job_->request.backupFirst) {
         // The panel as it is now goes to the backup before anything is changed.
-        job_->reading = true;
+        job_->backupReading = true;
         RequestStatus();
         AddLog(Texts::BackupReading());
         return;
@@ -144,11 +171,18 @@ void LinkSession::EndJob(JobEnd end, const QString& line, bool log) {
     if (log && !line.isEmpty())
         AddLog(line);
     queue_.ClearQueue();
+    dispatcher_.guard().IdentityAnswered();
     const JobResult result = ResultOf(*job_, end, line);
+    FollowLineage(*job_, end);
     job_.reset();
     events_.JobEnded(result);
     if (!waiting_.empty()) {
         StartNextJob();
+        return;
+    }
+    if (held_ && host_.PortOpen() && portName_ == heldPort_) {
+        // The holder's next job finds the port open and still its own.
+        host_.StopWatchdog();
         return;
     }
     CloseLink();
@@ -159,8 +193,10 @@ void LinkSession::EndLink(JobEnd end, const QString& line) {
     AddLog(line);
     CloseLink();
     host_.StopWatchdog();
+    dispatcher_.guard().IdentityAnswered();
     if (job_) {
         const JobResult result = ResultOf(*job_, end, line);
+        FollowLineage(*job_, end);
         job_.reset();
         events_.JobEnded(result);
     }
@@ -181,8 +217,33 @@ void LinkSession::CancelWaiting() {
 }
 
 void LinkSession::Interrupt() {
+    const bool wasHeld = held_;
+    held_ = false;
     if (job_)
         EndLink(JobEnd::Interrupted, Texts::Interrupted());
+    else if (wasHeld) {
+        CloseLink();
+        host_.StopWatchdog();
+    }
+}
+
+bool LinkSession::Hold(const QString& port) {
+    if ((held_ && port != heldPort_) || (job_ && job_->port != port))
+        return false;
+    held_ = true;
+    heldPort_ = port;
+    return true;
+}
+
+void LinkSession::Release() {
+    if (!held_)
+        return;
+    held_ = false;
+    // A running job closes the port when it ends.
+    if (!job_) {
+        CloseLink();
+        host_.StopWatchdog();
+    }
 }
 
 JobResult LinkSession::ResultOf(const Job& job, JobEnd end, const QString& line) const {
@@ -205,6 +266,9 @@ JobResult LinkSession::ResultOf(const Job& job, JobEnd end, const QString& line)
         for (int i = std::max(0, job.addsConfirmed - 1); i <= last; ++i)
             r.unfinishedFiles << files[std::size_t(i)].path;
     }
+    r.mismatch = job.mismatch;
+    r.reading = job.reading;
+    r.readingCut = job.readingCut;
     if (end != JobEnd::Cancelled) {
         r.stats.traffic = counters_ - job.countersAtStart;
         r.stats.elapsedMs = host_.NowMs() - job.startMs;

@@ -13,6 +13,7 @@
 #include "link/message_types.h"
 #include "link/reply_dispatcher.h"
 #include "link/rx_scanner.h"
+#include "service/panel_fingerprint.h"
 #include "service/panel_profile.h"
 
 #include <QString>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 // The serial port and the watchdog as the session sees them.
 class SessionHost {
@@ -74,6 +76,9 @@ public:
     virtual void FileInfoRead(const FileInfo& info, bool readable) = 0;
     virtual void FreeSpaceRead(int bytes) = 0;
     virtual void ConstantsRead(const ConstantsValues& values) = 0;
+    // A reading shown row by row above has completed with every part: the whole of it, once. A backup's
+    // reading is not shown, and a refresh cut short is never reported here.
+    virtual void PanelRead(const PanelReading& reading) = 0;
     // A refusal for the status bar ("Файл слишком большой").
     virtual void StatusText(const QString& text) = 0;
     virtual void JobStarted(std::uint64_t id, JobKind kind) = 0;
@@ -93,8 +98,19 @@ public:
     // log says). Its id comes back with its start and its end.
     std::uint64_t Submit(JobRequest request, const QString& port);
     // Ends the running job and cancels those waiting, with the port closed: the port probe, leaving the
-    // program, an interrupted command line. Nothing of them goes to whatever port opens next.
+    // program, an interrupted command line. Nothing of them goes to whatever port opens next. It ends a
+    // hold too.
     void Interrupt();
+    // A command of several jobs (a command-line command, a workshop unit, a restore) holds its port from
+    // its first job to its last: the port opens at the first job and stays open, and the holder's, between
+    // its jobs (idle: polls get no answer, the watchdog rests), so no other program can take it in between.
+    // A job for another port is refused while the hold lasts: it would have to close the holder's port. The
+    // modem going silent closes the port as ever; the holder's next job opens it again. False when another
+    // port is held or a job runs on another port.
+    bool Hold(const QString& port);
+    // Ends the hold: the port closes with the watchdog stopped now, or when the running job ends.
+    void Release();
+    bool Held() const { return held_; }
     bool Busy() const { return job_.has_value(); }
     std::optional<JobKind> RunningKind() const;
     int Waiting() const { return static_cast<int>(waiting_.size()); }
@@ -124,6 +140,13 @@ public:
 
     // The plan constant of "no plan".
     static constexpr int NoPlan = 255;
+    // A gap this long with nothing read from the line, in the middle of a checked job, makes it confirm the
+    // panel before anything more goes out. A working modem polls as soon as it has answered, and every
+    // 20 ms when idle (the simulated one); a stalled modem holds a frame 20 to 80 ms with its polls going
+    // on, and a stalled engine thread reads late by as long as it stalls (the soak's 60 ms). Moving a
+    // cable to another panel takes seconds. A needless check costs one ReadConstants; a missed one could
+    // write to another panel.
+    static constexpr std::int64_t PollGapMs = 1000;
 
     // Free bytes of the panel's store as last reported.
     std::int32_t FreeSpace = 10000;
@@ -160,7 +183,17 @@ private:
         std::optional<int> mismatchOffset;
         std::optional<JobEnd> failure; // logged already; the job ends with it
         QString failureLine;
-        bool reading = false; // the backup's reading runs before the job's own commands
+        bool backupReading = false; // the backup's reading runs before the job's own commands
+        // The panel the job must find: the request's, as this session's own confirmed jobs changed it since
+        // (nullopt: not checked), and the constants a write of this job may have left on it instead.
+        std::optional<PanelFingerprint> panel;
+        std::optional<ConstantsValues> written;
+        bool writeSent = false; // a WriteConstants went out: the panel may hold `written` from then on
+        bool confirmed = false; // the panel on the port was found to be that one
+        std::optional<PanelMatch> mismatch;
+        // The last reading shown, once complete; or a reading shown that has not completed.
+        std::optional<PanelReading> reading;
+        bool readingCut = false;
         // The files the annual plans named when the job started (from the last complete reading of this
         // port); nullopt inside: no file. Empty when that reading is not known.
         std::optional<std::array<std::optional<QString>, 2>> planNames;
@@ -185,7 +218,11 @@ private:
     void SetQueuePosition(int position) override { events_.SetQueuePosition(position + waitingCommands_); }
     // LinkPort
     bool WritePort(const std::uint8_t* data, int count) override;
-    void RestartWatchdog() override { host_.RestartWatchdog(); }
+    // A held port's polls between jobs keep nothing alive: the watchdog rests until the next job.
+    void RestartWatchdog() override {
+        if (job_ || !held_)
+            host_.RestartWatchdog();
+    }
     std::int64_t NowMs() const override { return host_.NowMs(); }
     // ReplyHandlers
     void OnPoll() override;
@@ -193,6 +230,7 @@ private:
     void OnHeadRetired() override;
     void OnHeadUnanswered() override;
     void OnStoreMismatch() override;
+    void OnIdentityReply(ReplyPayload payload) override;
 
     bool Push(MsgType type, const std::uint8_t* data, std::uint8_t length, Step step = Plain);
     void StartJob(Job job);
@@ -217,6 +255,16 @@ private:
     void UpdateIndicator();
     // The port is closed: pacing starts afresh.
     void PortClosed();
+    // A chunk arrived: a long gap before it may mean that another panel answers now.
+    void NoteArrival();
+    // The request's panel as this session's own confirmed jobs on `port` changed it since.
+    PanelFingerprint Expected(const PanelFingerprint& asked, const QString& port) const;
+    // The job has ended: its last reading continues the panel's line, or starts a new one.
+    void FollowLineage(const Job& job, JobEnd end);
+    // The panel on the port is not the job's: its line (naming both, and what the job may already have
+    // changed on the first one), then a refresh to show the panel that is there, and the job ends.
+    void EndOnOtherPanel(PanelMatch match, const QString& found);
+    QString ChangesSoFar() const;
 
     // Job phases.
     void StartRefresh();
@@ -251,6 +299,14 @@ private:
     PanelReading reading_;    // the refresh under way
     QString lastReadingPort_; // the last complete reading, and the port it came from
     std::optional<PanelReading> lastReading_;
+    // Fingerprints of the panel on lineagePort_, oldest first, each read after a job that confirmed the
+    // one before it was the same panel (or equal to it): a request made against any of them meant the
+    // newest. A job that may have changed the panel without a complete reading after it ends the line.
+    std::vector<PanelFingerprint> lineage_;
+    QString lineagePort_;
+    bool held_ = false;
+    QString heldPort_;
+    std::optional<std::int64_t> lastArrivalMs_; // the last chunk read since the port opened
     int waitingCommands_ = 0;
     std::uint64_t nextId_ = 1;
 };

@@ -37,8 +37,12 @@ void LinkSession::OnListCount(ReplyPayload payload) {
     reading_.files.resize(*count);
     // A backup's reading is the backup's alone: the front end keeps showing the panel as it did, with the
     // values the user is about to write.
-    if (!job_->reading)
+    if (!job_->backupReading) {
+        // What the front end shows is partial until this reading completes.
+        job_->reading.reset();
+        job_->readingCut = true;
         events_.FileCountRead(*count);
+    }
     RequestFileInfos(*count);
 }
 
@@ -58,14 +62,14 @@ void LinkSession::OnListInfo(ReplyPayload payload) {
     if (info) {
         if (info->Index < reading_.files.size())
             reading_.files[info->Index] = info;
-        if (!job_->reading)
+        if (!job_->backupReading)
             events_.FileInfoRead(*info, true);
         return;
     }
     // The reply matched its command by the index in byte 0, so that much is there.
     FileInfo place;
     place.Index = payload.empty() ? 0 : payload[0];
-    if (!job_->reading)
+    if (!job_->backupReading)
         events_.FileInfoRead(place, false);
 }
 
@@ -75,7 +79,7 @@ void LinkSession::OnListFree(ReplyPayload payload) {
         return;
     FreeSpace = *free;
     reading_.freeBytes = *free;
-    if (!job_->reading)
+    if (!job_->backupReading)
         events_.FreeSpaceRead(*free);
 }
 
@@ -87,7 +91,7 @@ void LinkSession::RequestConstants() {
 void LinkSession::OnListConstants(ReplyPayload payload) {
     // The constants end the refresh; they no longer drop what was asked behind it: that is a job of its own.
     const std::optional<ConstantsValues> values = ParseConstantsReply(payload);
-    if (values && !job_->reading)
+    if (values && !job_->backupReading)
         events_.ConstantsRead(*values);
     reading_.constants = values;
     OnReadingComplete();
@@ -96,8 +100,19 @@ void LinkSession::OnListConstants(ReplyPayload payload) {
 void LinkSession::OnReadingComplete() {
     lastReading_ = reading_;
     lastReadingPort_ = portName_;
-    if (job_->reading) {
-        job_->reading = false;
+    const std::optional<PanelFingerprint> read = PanelFingerprint::Of(reading_);
+    if (job_->backupReading) {
+        job_->backupReading = false;
+        // The backup's reading shows the panel whole: it serves as the job's check, and a backup of
+        // another panel is not taken. A row it could not read leaves the check to the constants.
+        if (job_->panel && read) {
+            const PanelMatch match = ComparePanels(*job_->panel, *read);
+            if (match != PanelMatch::Same) {
+                EndOnOtherPanel(match, read->identifier());
+                return;
+            }
+            job_->confirmed = true;
+        }
         const QString why = host_.WriteBackup(reading_, portName_);
         if (!why.isEmpty()) {
             EndJob(JobEnd::Refused, Texts::BackupFailed(why));
@@ -105,6 +120,11 @@ void LinkSession::OnReadingComplete() {
         }
         QueueJob();
         return;
+    }
+    if (read) {
+        job_->reading = reading_;
+        job_->readingCut = false;
+        events_.PanelRead(reading_);
     }
     // Only the job's last refresh (its constants are the last command) says what the job left.
     if (queue_.size() == 1 && !job_->failure)
@@ -160,6 +180,7 @@ bool LinkSession::FollowPlans() {
     AddLog(repointed.join(QLatin1Char(' ')));
     job_->repointed = true;
     StoreConstants(ConstantsBuffer, values);
+    job_->written = ParseConstantsReply(ConstantsBuffer);
     Push(MsgType::WriteConstants, ConstantsBuffer.data(), ConstantsLength);
     Push(MsgType::VerifyConstants, ConstantsBuffer.data(), ConstantsLength, VerifyBlock);
     RequestStatus();

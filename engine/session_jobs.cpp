@@ -73,6 +73,10 @@ QString LinkSession::RefusalBeforeStart() {
 
 void LinkSession::QueueJob() {
     Job& job = *job_;
+    // Unless a backup's reading has shown the panel already, its constants go first: the one short read
+    // that tells panels apart.
+    if (job.panel && !job.confirmed)
+        dispatcher_.guard().AskIdentity();
     switch (job.request.kind) {
     case JobKind::Connect:
         // Read at the first poll, as at start-up: the modem is known to be there then.
@@ -112,6 +116,8 @@ void LinkSession::QueueJob() {
         return;
     case JobKind::SaveConstants:
         StoreConstants(ConstantsBuffer, job.request.constants);
+        // What the panel will answer once the write is carried out: a later check may find either.
+        job.written = ParseConstantsReply(ConstantsBuffer);
         // A push copies the buffer, so the write and the verification carry the same bytes.
         Push(MsgType::WriteConstants, ConstantsBuffer.data(), ConstantsLength);
         Push(MsgType::VerifyConstants, ConstantsBuffer.data(), ConstantsLength, VerifyBlock);
@@ -150,6 +156,10 @@ void LinkSession::OnProbeCount(ReplyPayload payload) {
         return;
     }
     job_->countBefore = *count;
+    if (job_->panel && *count != job_->panel->files.size()) {
+        EndOnOtherPanel(PanelMatch::OtherFiles, job_->panel->identifier());
+        return;
+    }
     if (job_->request.kind != JobKind::Remove)
         return;
     const int index = job_->request.index;
@@ -166,6 +176,11 @@ void LinkSession::OnProbeInfo(ReplyPayload payload) {
     const int number = job_->request.index + 1;
     const std::optional<FileInfo> now = ParseFileInfoReply(payload);
     const FileInfo& chosen = *job_->request.expected;
+    if (now && job_->panel && now->Index < job_->panel->files.size() &&
+        FileShape(*now) != job_->panel->files[now->Index]) {
+        EndOnOtherPanel(PanelMatch::OtherFiles, job_->panel->identifier());
+        return;
+    }
     if (!now || now->Index != job_->request.index || now->Name != chosen.Name ||
         now->TypeCode != chosen.TypeCode || now->Size != chosen.Size) {
         EndJob(JobEnd::Refused, Texts::FileChanged(number, now ? now->Name : QString()));
@@ -185,6 +200,10 @@ void LinkSession::OnProbeFree(ReplyPayload payload) {
         return;
     }
     FreeSpace = *free;
+    if (job_->panel && *free != job_->panel->freeBytes) {
+        EndOnOtherPanel(PanelMatch::OtherFiles, job_->panel->identifier());
+        return;
+    }
     const std::vector<UploadFile>& files = job_->request.files;
     const int count = *job_->countBefore;
     // The file count travels in one byte: a panel asked to store a 256th file acknowledges it and then

@@ -53,7 +53,17 @@ bool DeliveryGuard::OnPoll(std::int64_t nowMs) {
     pollPending_ = true;
     pollHead_ = queue_.empty() ? std::nullopt : std::optional(queue_.headSeq());
     SyncHead();
+    // The clock runs from the first poll that finds the head waiting, not from its first frame: a head
+    // for which nothing could be sent would otherwise wait for ever.
+    if (headSeq_ && !headSinceMs_)
+        headSinceMs_ = nowMs;
     return headSinceMs_ && nowMs - *headSinceMs_ >= UnansweredMs;
+}
+
+void DeliveryGuard::AskIdentity() {
+    identityAsked_ = true;
+    ++identitySeq_;
+    headSinceMs_.reset();
 }
 
 std::optional<DeliveryGuard::Purpose> DeliveryGuard::OnReply(std::uint8_t type, ReplyPayload payload) {
@@ -110,6 +120,11 @@ void DeliveryGuard::EndOfChunk(std::int64_t nowMs) {
 
 void DeliveryGuard::SendNext(std::int64_t nowMs) {
     SyncHead();
+    if (identityAsked_) {
+        // Not even a copy of a frame already sent: it would reach whatever panel now answers.
+        SendIdentityRead(nowMs);
+        return;
+    }
     const QueuedCommand& head = queue_.head();
     const int key = KeyOf(head.Type, head.Payload, head.Length - 1);
     const Purpose command{Purpose::Command, *headSeq_};
@@ -149,28 +164,57 @@ void DeliveryGuard::SendHead(std::int64_t nowMs) {
     Record(head.Type, KeyOf(head.Type, head.Payload, head.Length - 1), {Purpose::Command, *headSeq_}, nowMs);
 }
 
-bool DeliveryGuard::SendBarrier(Purpose purpose, std::int64_t nowMs) {
+bool DeliveryGuard::SendRead(MsgType t, Purpose purpose, std::int64_t nowMs) {
+    const std::uint8_t type = TypeCode(t);
+    std::uint8_t payload[3 + 27] = {};
+    int size = 0;
+    if (t == MsgType::ReadConstants)
+        size = WriteBlockPayload(payload, 0, 27, std::array<std::uint8_t, 27>{});
+    const int key = KeyOf(type, payload, size);
+    if (Blocked(type, key, purpose))
+        return false;
+    std::uint8_t frame[MaxFrameSize];
+    port_.WritePort(frame, BuildFrame(type, {payload, std::size_t(size)}, frame));
+    Record(type, key, purpose, nowMs);
+    return true;
+}
+
+void DeliveryGuard::SendBarrier(Purpose purpose, std::int64_t nowMs) {
     for (MsgType t : BarrierTypes) {
-        const std::uint8_t type = TypeCode(t);
-        std::uint8_t payload[3 + 27] = {};
-        int size = 0;
-        if (t == MsgType::ReadConstants)
-            size = WriteBlockPayload(payload, 0, 27, std::array<std::uint8_t, 27>{});
-        const int key = KeyOf(type, payload, size);
         // Only a count can judge a file command; another read only clears the way for one.
-        if (Blocked(type, key, purpose))
+        if (!SendRead(t, purpose, nowMs))
             continue;
-        std::uint8_t frame[MaxFrameSize];
-        port_.WritePort(frame, BuildFrame(type, {payload, std::size_t(size)}, frame));
         if (t == MsgType::GetFileCount && purpose.kind == Purpose::Check)
             ++counters_.storeChecks;
         else
             ++counters_.barriers;
-        Record(type, key, purpose, nowMs);
-        return true;
+        return;
     }
-    // Every read is held by frames of other purposes: wait for their replies (or the unanswered time).
-    return false;
+    // Every read is held by frames of other purposes whose replies may never come (a modem that answered
+    // nothing for several jobs); waiting for them would wait for ever. A copy of the newest of them goes out
+    // under that frame's own purpose. A reply to it is taken for the oldest unsettled frame of its kind, so
+    // it settles everything sent up to that one; once the newest held read is the oldest of its kind, that
+    // is every held read but the copy, and the other reads are free again. (A copy of the oldest would
+    // settle only itself each time, and the way would never clear.)
+    const auto newest = std::find_if(unsettled_.rbegin(), unsettled_.rend(), [](const SentFrame& f) {
+        return std::any_of(BarrierTypes.begin(), BarrierTypes.end(), [&](MsgType t) {
+            return f.type == TypeCode(t) && f.key == (t == MsgType::ReadConstants ? 0 : -1);
+        });
+    });
+    if (newest == unsettled_.rend())
+        return; // cannot be: some frame holds each read
+    if (SendRead(static_cast<MsgType>(newest->type), newest->purpose, nowMs))
+        ++counters_.barriers;
+}
+
+void DeliveryGuard::SendIdentityRead(std::int64_t nowMs) {
+    const Purpose identity{Purpose::Identity, identitySeq_};
+    if (SendRead(MsgType::ReadConstants, identity, nowMs)) {
+        ++counters_.identityChecks;
+        return;
+    }
+    // A ReadConstants of another purpose is unsettled: its reply could pass for the check's.
+    SendBarrier(identity, nowMs);
 }
 
 void DeliveryGuard::Record(std::uint8_t type, int key, Purpose purpose, std::int64_t nowMs) {

@@ -13,9 +13,14 @@
 // copies sent for the same purpose, so every reply means exactly one thing. A command whose reply did not
 // come is judged only after a later frame's reply settled it: an idempotent one is sent again, a file
 // command is judged by the file count that a GetFileCount sent after it reports.
+//
+// Identity (what keeps a change on its panel): when the job must first learn which panel answers (before
+// its first change, or after a gap in the polls that a moved cable leaves), nothing goes out but a
+// ReadConstants until the job has judged its reply. Its reply also settles every frame sent before it.
 #pragma once
 
 #include "link/command_queue.h"
+#include "link/message_types.h"
 #include "link/reply_payload.h"
 
 #include <cstdint>
@@ -28,7 +33,8 @@ struct LineCounters;
 
 class DeliveryGuard {
 public:
-    // A head the modem keeps polling past without answering ends the job after this long.
+    // A head the modem keeps polling past without answering ends the job after this long, whether or not
+    // anything could be sent for it meanwhile: a job never waits without an end.
     static constexpr std::int64_t UnansweredMs = 10000;
 
     DeliveryGuard(CommandQueue& queue, LinkPort& port, LineCounters& counters)
@@ -41,9 +47,10 @@ public:
     // Why a frame was sent.
     struct Purpose {
         enum Kind : std::uint8_t {
-            Command, // the queued command `seq` itself
-            Check,   // a read sent after command `seq` went out, to settle it (and count the files)
-            Clear,   // a read sent before command `seq` goes out, to settle frames it could be confused with
+            Command,  // the queued command `seq` itself
+            Check,    // a read sent after command `seq` went out, to settle it (and count the files)
+            Clear,    // a read sent before command `seq` goes out, to settle frames it could be confused with
+            Identity, // the reads of identity check `seq`: its ReadConstants, and reads that clear its way
         };
         Kind kind = Command;
         std::uint64_t seq = 0;
@@ -63,6 +70,15 @@ public:
 
     // The present head has gone out at least once.
     bool HeadSent() const;
+
+    // From the next frame on, nothing goes out but the reads of a new identity check, until
+    // IdentityAnswered. Its ReadConstants reply is the handlers' OnIdentityReply. The no-answer clock
+    // starts afresh: a gap in the polls is no silence of the modem's.
+    void AskIdentity();
+    void IdentityAnswered() { identityAsked_ = false; }
+    bool IdentityAsked() const { return identityAsked_; }
+    // The check a reply of purpose Identity must name to be the answer.
+    std::uint64_t IdentitySeq() const { return identitySeq_; }
 
     // The file count as last reported, followed through the file commands the modem carried out since.
     void SetFileCount(std::optional<int> count) { fileCount_ = count; }
@@ -99,8 +115,13 @@ private:
     // Sends the head itself.
     void SendHead(std::int64_t nowMs);
     // Sends a read for `purpose` that nothing unsettled can be confused with, a GetFileCount when it is
-    // free; false when every read is held by frames of other purposes.
-    bool SendBarrier(Purpose purpose, std::int64_t nowMs);
+    // free. When every such read is held by frames of other purposes, a copy of the newest of them goes out
+    // under that frame's own purpose: its replies settle what holds the way.
+    void SendBarrier(Purpose purpose, std::int64_t nowMs);
+    // Sends the read of type `t` for `purpose`; false, and nothing sent, when a frame of another purpose
+    // holds its reply.
+    bool SendRead(MsgType t, Purpose purpose, std::int64_t nowMs);
+    void SendIdentityRead(std::int64_t nowMs);
     void Record(std::uint8_t type, int key, Purpose purpose, std::int64_t nowMs);
     // Another purpose has a frame unsettled that a reply to (type, key) could also answer.
     bool Blocked(std::uint8_t type, int key, Purpose purpose) const;
@@ -125,7 +146,10 @@ private:
     bool resendAllowed_ = false;              // a check settled every copy: it may go out once more
     std::uint32_t round_ = 0;                 // times it went out again after a check allowed it
     std::optional<int> baseline_;             // the file count before a file command first went out
-    std::optional<std::int64_t> headSinceMs_; // the first frame sent on the head's behalf
+    std::optional<std::int64_t> headSinceMs_; // the first poll that found the head waiting, sent or not
+
+    bool identityAsked_ = false;
+    std::uint64_t identitySeq_ = 0;
 
     std::optional<int> fileCount_;
 };

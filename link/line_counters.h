@@ -17,6 +17,7 @@ struct LineCounters {
     std::int64_t resends = 0;          // commands sent again (each also counted in commandsSent once)
     std::int64_t storeChecks = 0;      // GetFileCount checks sent to learn what a file command did
     std::int64_t barriers = 0;         // read-only frames sent so that no earlier frame can still answer
+    std::int64_t identityChecks = 0;   // ReadConstants sent to learn which panel answers on the port
 
     // What happened between two readings.
     LineCounters operator-(const LineCounters& before) const {
@@ -33,6 +34,7 @@ struct LineCounters {
         d.resends = resends - before.resends;
         d.storeChecks = storeChecks - before.storeChecks;
         d.barriers = barriers - before.barriers;
+        d.identityChecks = identityChecks - before.identityChecks;
         return d;
     }
 };

@@ -49,6 +49,9 @@ public:
     // A file-store command's reply was lost and the store's file count shows neither "not done" nor
     // "done once": what the modem holds is unknown.
     virtual void OnStoreMismatch() = 0;
+    // The constants the panel now on the port answered to the identity check the guard was asked for.
+    // Nothing else goes out until the handler tells the guard it is answered.
+    virtual void OnIdentityReply(ReplyPayload payload) = 0;
 
 protected:
     ~ReplyHandlers() = default;

@@ -41,6 +41,13 @@ void ReplyDispatcher::DispatchFrame(const std::uint8_t* frame) {
         return;
     case DeliveryGuard::Purpose::Clear:
         return; // it only settled what came before it
+    case DeliveryGuard::Purpose::Identity:
+        // Only the present check's ReadConstants answers it; a late copy of an earlier one, or a read that
+        // cleared its way, only settled what came before it.
+        if (type == TypeCode(MsgType::ReadConstants) && guard_.IdentityAsked() &&
+            answered->seq == guard_.IdentitySeq())
+            handlers_.OnIdentityReply(payload);
+        return;
     }
 }
 

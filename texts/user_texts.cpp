@@ -147,6 +147,52 @@ QString ImageDiffers(int offset) {
     return QStringLiteral("Прошивка в пульте отличается, первое расхождение по адресу %1!").arg(offset);
 }
 
+QString OtherPanel(const QString& found, const QString& expected) {
+    return QStringLiteral("к порту подключен другой пульт: «%1», а не «%2»").arg(found, expected);
+}
+QString PanelFilesDiffer(const QString& identifier) {
+    return QStringLiteral(
+               "к порту подключен пульт «%1», но файлы в нем не те, что были прочитаны: это другой "
+               "пульт или его изменили")
+        .arg(identifier);
+}
+QString PanelConstantsDiffer(const QString& identifier) {
+    return QStringLiteral("к порту подключен пульт «%1», но константы в нем не те, что были прочитаны: это "
+                          "другой пульт или его изменили")
+        .arg(identifier);
+}
+QString PanelNotConfirmed() {
+    return QStringLiteral("Константы пульта не прочитаны: неизвестно, тот ли пульт подключен, ничего не "
+                          "записано!");
+}
+QString OtherPanelAfterChanges(const QString& line, const QString& expected, const QString& changes) {
+    return QStringLiteral("%1; пульт «%2»: %3").arg(line, expected, changes);
+}
+QString FirmwareMayBePartial() {
+    return QStringLiteral("прошивка могла быть записана не полностью: повторите прошивку");
+}
+QString UploadSoFar(const QStringList& written, const std::optional<QString>& partial) {
+    QString text = written.isEmpty()
+                       ? QStringLiteral("ни один файл не записан полностью")
+                       : QStringLiteral("записаны файлы: %1").arg(written.join(QStringLiteral(", ")));
+    if (partial)
+        text += QStringLiteral("; файл «%1» мог быть записан не полностью").arg(*partial);
+    return text;
+}
+QString FileMayBeRemoved() {
+    return QStringLiteral("файл мог быть удален");
+}
+QString FilesMayBeErased() {
+    return QStringLiteral("файлы могли быть удалены");
+}
+QString ConstantsMayBeWritten() {
+    return QStringLiteral("константы могли быть записаны");
+}
+QString PortHeld(const QString& held, const QString& asked) {
+    return QStringLiteral("Порт %1 занят до конца текущей команды: операция для порта %2 не выполнена!")
+        .arg(held, asked);
+}
+
 QString RefreshStarted() {
     return QStringLiteral("Запрос текущего состояния...");
 }
@@ -878,9 +924,6 @@ QString JobInterrupted(const QString& job, const QString& state, bool terminated
         .arg(job, terminated ? QStringLiteral("SIGTERM") : QStringLiteral("Ctrl+C"), state);
 }
 
-QString FirmwareMayBePartial() {
-    return QStringLiteral("прошивка могла быть записана не полностью: повторите прошивку");
-}
 QString UploadMayBePartial(const QStringList& paths) {
     QStringList quoted;
     for (const QString& path : paths)

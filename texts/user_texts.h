@@ -55,6 +55,20 @@ QString PlanMoved(int plan, const std::optional<QString>& was, std::optional<int
 QString PlanRepointed(int plan, const std::optional<QString>& name, int index);
 QString ImageDiffers(int offset);
 
+// A job that finds another panel on its port than the one it was asked for.
+QString OtherPanel(const QString& found, const QString& expected); // "к порту подключен другой пульт: ..."
+QString PanelFilesDiffer(const QString& identifier);
+QString PanelConstantsDiffer(const QString& identifier);
+QString PanelNotConfirmed();
+// The line above, and what the job may already have changed on the panel it was asked for.
+QString OtherPanelAfterChanges(const QString& line, const QString& expected, const QString& changes);
+QString FirmwareMayBePartial(); // "прошивка могла быть записана не полностью: повторите прошивку"
+QString UploadSoFar(const QStringList& written, const std::optional<QString>& partial);
+QString FileMayBeRemoved();
+QString FilesMayBeErased();
+QString ConstantsMayBeWritten();
+QString PortHeld(const QString& held, const QString& asked);
+
 // Job starts.
 QString RefreshStarted(); // "Запрос текущего состояния..."
 QString FlashStarted();   // "Идет прошивка основной программы..."
@@ -309,7 +323,6 @@ QString JobInterrupted(const QString& job, const QString& state, bool terminated
 
 // Results at a glance: how a job ended and what it is doing now (the window's status bar, the command
 // line's lines), the first start, the keyboard's cancel and the settings dialog's checks.
-QString FirmwareMayBePartial(); // "прошивка могла быть записана не полностью: повторите прошивку"
 QString UploadMayBePartial(const QStringList& paths);
 QString VerifyMismatchAdvice(int offset);
 QString EndingWithState(const QString& line, const QString& state); // "<line> — <state>."

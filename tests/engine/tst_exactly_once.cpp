@@ -1,10 +1,13 @@
 // Exactly once over a faulty line, proved by trying faults rather than hoping. Scenarios of one job and of
-// several jobs asked together run against every single fault at every position (a reply lost or damaged,
-// a host frame lost, one or two re-polls crossing our answer, a modem that stalls while its poll timer
-// fires, stale polls read together or one at a time), then against seeded samples of many faults at once.
-// Every job must end exactly once; a job that reports success must have done exactly what it should, and
-// no job, whatever its ending, may touch a file it was not asked to touch. OSTRAND_SCHEDULES sets the
-// sample's size per scenario.
+// several jobs asked together or one after another (a command holding its port) run against every single
+// fault at every position (a reply lost or damaged, a host frame lost, one or two re-polls crossing our
+// answer, a modem that stalls while its poll timer fires, stale polls read together or one at a time, the
+// cable pulled and plugged into another panel or the same one), against the cable moved between two jobs,
+// then against seeded samples of many faults at once. Every job is asked for the panel the start-up read.
+// Every job must end exactly once, with one line; a job that reports success must have done exactly what it
+// should; no job, whatever its ending, may touch a file it was not asked to touch; nothing of a job reaches
+// the panel the cable moved to. OSTRAND_SCHEDULES sets the sample's size per scenario.
+#include "panel_as_read.h"
 #include "virtual_line.h"
 
 #include "device/firmware.h"
@@ -31,33 +34,9 @@ QByteArray Pattern(int size, int seed) {
     return out;
 }
 
-// What a panel's memory holds.
-struct Memory {
-    QList<QByteArray> files;
-    QByteArray program;
-    PanelDevice::Constants constants{};
-    bool operator==(const Memory&) const = default;
-};
-
-Memory Snapshot(const PanelDevice& d) {
-    Memory m;
-    for (int i = 0; i < d.fileCount(); ++i)
-        m.files << d.fileBytes(i);
-    m.program = d.program();
-    m.constants = d.constants();
-    return m;
-}
-
-FileInfo InfoOf(const PanelDevice& d, int index) {
-    FileInfo info;
-    info.Index = std::uint8_t(index);
-    info.TypeCode = d.fileType(index);
-    info.Size = std::uint16_t(d.fileBytes(index).size());
-    info.Name = FromWin1251(ByteSpan(d.fileName(index)));
-    return info;
-}
-
-// One request of a scenario, asked `at` after the faults are armed: a job on a port, or the port probe.
+// One request of a scenario, asked `at` after the faults are armed (AfterPrevious: once every job asked
+// before it has ended, as a command asks its next job): a job on a port, or the port probe.
+constexpr Micros AfterPrevious = -1;
 struct Ask {
     Micros at = 0;
     std::optional<JobRequest> job; // nullopt: the settings dialog's probe of the ports
@@ -67,8 +46,10 @@ struct Ask {
 struct Scenario {
     using Quirks = std::function<void(VirtualLine&, PanelDevice&)>;
     Scenario(const char* n, std::function<PanelDevice()> p,
-             std::function<std::vector<Ask>(const PanelDevice&)> a, std::vector<JobEnd> e, Quirks q = {})
-        : name(n), panel(std::move(p)), asks(std::move(a)), expected(std::move(e)), quirks(std::move(q)) {}
+             std::function<std::vector<Ask>(const PanelDevice&)> a, std::vector<JobEnd> e, Quirks q = {},
+             bool h = false)
+        : name(n), panel(std::move(p)), asks(std::move(a)), expected(std::move(e)), quirks(std::move(q)),
+          held(h) {}
 
     const char* name;
     // The panel on the port "virtual" (the demo panel when not given); a second one, three year plans,
@@ -80,6 +61,8 @@ struct Scenario {
     std::vector<JobEnd> expected;
     // Faults of the panel itself, if any.
     Quirks quirks;
+    // The port is held from the first job to the last, and released then.
+    bool held = false;
 };
 
 JobRequest BackedUp(JobRequest request) {
@@ -93,6 +76,12 @@ ConstantsValues SavedConstants() {
 
 UploadFile Upload(const QString& path, int size, int seed) {
     return {path, Pattern(size, seed), false};
+}
+
+std::vector<Ask> ThreeRemovals(const PanelDevice& d) {
+    return {{AfterPrevious, JobRequest::Remove(3, InfoOf(d, 3))},
+            {AfterPrevious, JobRequest::Remove(1, InfoOf(d, 1))},
+            {AfterPrevious, JobRequest::Remove(0, InfoOf(d, 0))}};
 }
 
 const std::vector<Scenario>& Scenarios() {
@@ -272,6 +261,41 @@ const std::vector<Scenario>& Scenarios() {
                  {8'000, JobRequest::Upload({Upload(QStringLiteral("C:\\F.YP1"), 50, 14)}), OtherPort}};
          },
          {JobEnd::Interrupted, JobEnd::Cancelled, JobEnd::Done}},
+        // A workshop unit: the panel read, its firmware compared, written, a file added, the constants set,
+        // each job asked when the one before has ended, on a port held throughout.
+        {"a workshop unit on a held port",
+         {},
+         [](const PanelDevice&) {
+             const QByteArray image = Pattern(100, 20);
+             return std::vector<Ask>{
+                 {AfterPrevious, JobRequest::Refresh()},
+                 {AfterPrevious, JobRequest::VerifyImage(image)},
+                 {AfterPrevious, JobRequest::Flash(image)},
+                 {AfterPrevious, JobRequest::Upload({Upload(QStringLiteral("C:\\W.YP1"), 60, 21)})},
+                 {AfterPrevious, JobRequest::SaveConstants(SavedConstants())}};
+         },
+         {JobEnd::Done, JobEnd::VerifyFailed, JobEnd::Done, JobEnd::Done, JobEnd::Done},
+         {},
+         true},
+        // A restore: the panel read, then constants made from that reading written, on a held port.
+        {"a restore on a held port",
+         {},
+         [](const PanelDevice&) {
+             return std::vector<Ask>{{AfterPrevious, JobRequest::Refresh()},
+                                     {AfterPrevious, JobRequest::SaveConstants(SavedConstants())}};
+         },
+         {JobEnd::Done, JobEnd::Done},
+         {},
+         true},
+        // Several files removed by one command, highest first, each naming the file the first reading showed.
+        {"three removals on a held port",
+         {},
+         ThreeRemovals,
+         {JobEnd::Done, JobEnd::Done, JobEnd::Done},
+         {},
+         true},
+        // The same without a hold: the port closes and opens again between the jobs.
+        {"three removals, one after another", {}, ThreeRemovals, {JobEnd::Done, JobEnd::Done, JobEnd::Done}},
     };
     return all;
 }
@@ -293,6 +317,25 @@ struct Outcome {
     QStringList log;
     int hostFrames = 0, replies = 0, polls = 0;
     LineCounters counters;
+    // A held scenario: the port was open when the last job ended, and opened this often for its jobs.
+    bool held = false, heldOpen = false;
+    int opens = 0;
+    // The panel the cable may move to: what it carried out that changes a panel, whether its memory
+    // changed, and its identifier.
+    int movedChanges = 0;
+    bool movedChanged = false;
+    ConstantsValues movedValues;
+};
+
+// Where the cable moves when it moves: another panel of the same make, or the same panel with one
+// constant changed (two panels given the same identifier).
+enum class Moved { OtherIdentifier, SameIdentifier };
+
+struct Schedule {
+    Schedule(FaultPlan f = {}) : faults(std::move(f)) {}
+    FaultPlan faults;
+    std::optional<std::size_t> moveBeforeAsk; // the cable moves before this request is made
+    Moved moved = Moved::OtherIdentifier;
 };
 
 // Two modems: the simulator's, which polls the moment it has answered, and one that polls a little later
@@ -303,24 +346,45 @@ Timing ModemTiming(int modem) {
     return t;
 }
 
-Outcome Run(const Scenario& scenario, const FaultPlan& plan, int modem) {
+Outcome Run(const Scenario& scenario, const Schedule& schedule, int modem) {
     PanelDevice device = scenario.panel ? scenario.panel() : PanelDevice::Demo();
     PanelDevice other = PanelDevice::WithYearPlans(3);
-    VirtualLine line(device, plan, ModemTiming(modem));
+    VirtualLine line(device, schedule.faults, ModemTiming(modem));
     line.AddPanel(OtherPort, other);
     line.OnlyPorts({Port, OtherPort});
     if (scenario.quirks)
         scenario.quirks(line, device);
+    PanelDevice moved = Renamed(PanelDevice::Demo(), QStringLiteral("ПУЛЬТ-9"));
+    if (schedule.moved == Moved::SameIdentifier) {
+        moved = device;
+        ConstantsValues values = ValuesOf(device);
+        values.TimeZoneOffset += 60;
+        SetValues(moved, values);
+    }
+    const Memory movedBefore = Snapshot(moved);
+    line.MoveCableTo(moved);
     const auto panelOf = [&](const QString& port) -> PanelDevice& {
         return port == OtherPort ? other : device;
     };
 
     Outcome o;
-    // Start-up: the link comes up and the panel is read, fault-free.
-    line.session().Submit(JobRequest::Connect(), Port);
-    if (!line.RunToJobEnd(1) || line.ends().front().end != JobEnd::Done)
-        return o;
+    o.held = scenario.held;
+    o.movedValues = ValuesOf(moved);
     const std::vector<Ask> asks = scenario.asks(device);
+    // Start-up, fault-free: the other panel is read when a job is asked for it, then the link comes up on
+    // the first one and it is read. Every job is asked for the panel its port showed then.
+    std::size_t warmUp = 0;
+    std::optional<PanelFingerprint> otherPanel;
+    if (std::any_of(asks.begin(), asks.end(), [](const Ask& a) { return a.port == OtherPort; })) {
+        line.session().Submit(JobRequest::Refresh(), OtherPort);
+        if (!line.RunToJobEnd(++warmUp) || line.ends().back().end != JobEnd::Done)
+            return o;
+        otherPanel = PanelFingerprint::Of(line.readings().back());
+    }
+    line.session().Submit(JobRequest::Connect(), Port);
+    if (!line.RunToJobEnd(++warmUp) || line.ends().back().end != JobEnd::Done)
+        return o;
+    const std::optional<PanelFingerprint> panel = PanelFingerprint::Of(line.readings().back());
     // A job that starts at once reports before its id comes back from Submit: it is the one being asked.
     std::map<std::uint64_t, std::size_t> byId;
     std::size_t asking = 0;
@@ -341,21 +405,36 @@ Outcome Run(const Scenario& scenario, const FaultPlan& plan, int modem) {
             j.log = line.log().mid(j.log.first().toInt());
     };
     const qsizetype logStart = line.log().size();
+    const int opensBefore = line.opens();
+    if (scenario.held)
+        line.session().Hold(Port);
     line.Arm();
     const Micros start = line.now();
     std::size_t jobs = 0;
-    for (const Ask& ask : asks) {
-        line.RunUntil([&] { return line.now() >= start + ask.at; });
+    for (std::size_t i = 0; i < asks.size(); ++i) {
+        const Ask& ask = asks[i];
+        if (ask.at == AfterPrevious)
+            line.RunUntil([&] { return line.ends().size() >= warmUp + jobs; });
+        else
+            line.RunUntil([&] { return line.now() >= start + ask.at; });
+        if (schedule.moveBeforeAsk == i)
+            line.MoveCable(Port, moved);
         if (!ask.job) {
             line.session().ScanPorts({Port, OtherPort});
             continue;
         }
-        o.jobs.push_back({*ask.job, ask.port, {}, 0, {}, {}, {}});
+        JobRequest request = *ask.job;
+        request.panel = ask.port == OtherPort ? otherPanel : panel;
+        o.jobs.push_back({request, ask.port, {}, 0, {}, {}, {}});
         asking = o.jobs.size() - 1;
-        byId[line.session().Submit(*ask.job, ask.port)] = asking;
+        byId[line.session().Submit(request, ask.port)] = asking;
         ++jobs;
     }
-    o.ranToEnd = line.RunToJobEnd(1 + jobs, 300'000'000);
+    o.ranToEnd = line.RunToJobEnd(warmUp + jobs, 300'000'000);
+    o.heldOpen = line.portOpen();
+    o.opens = line.opens() - opensBefore;
+    if (scenario.held)
+        line.session().Release();
     // Whatever waits in the line afterwards must not reopen the port.
     line.RunFor(1'000'000);
     o.portClosed = !line.portOpen();
@@ -365,7 +444,18 @@ Outcome Run(const Scenario& scenario, const FaultPlan& plan, int modem) {
     o.replies = line.replies();
     o.polls = line.polls();
     o.counters = line.session().counters();
+    o.movedChanges = line.ChangesOn(moved);
+    o.movedChanged = !(Snapshot(moved) == movedBefore);
     return o;
+}
+
+// What an uploaded file is in the store: its header, then its data.
+QByteArray StoredBytes(const UploadFile& f) {
+    const FileUpload u = BuildFileUpload(f.path, f.contents, MaxStoreSize + UploadSpaceReserve);
+    QByteArray data = f.contents;
+    if (const UploadKind kind = UploadKindForPath(f.path); kind.RingExtract)
+        data = *ExtractRingData(f.contents);
+    return u.Header.Bytes() + data;
 }
 
 // The name of the file the plan byte (constants offset 25 or 26) names; empty when none.
@@ -414,13 +504,8 @@ QString CheckDone(const JobRun& j, const Outcome&) {
                    : QStringLiteral("the image is not in memory");
     case JobKind::Upload: {
         QList<QByteArray> expected = b.files;
-        for (const UploadFile& f : j.request.files) {
-            const FileUpload u = BuildFileUpload(f.path, f.contents, MaxStoreSize + UploadSpaceReserve);
-            QByteArray data = f.contents;
-            if (const UploadKind kind = UploadKindForPath(f.path); kind.RingExtract)
-                data = *ExtractRingData(f.contents);
-            expected << u.Header.Bytes() + data;
-        }
+        for (const UploadFile& f : j.request.files)
+            expected << StoredBytes(f);
         return a.files == expected ? QString()
                                    : QStringLiteral("the store is not the old one plus the files");
     }
@@ -487,6 +572,39 @@ QString CheckHarmless(const JobRun& j) {
     return QStringLiteral("unknown job");
 }
 
+// A job that met another panel wrote nothing to its own unless it says so, says what (for an upload: only
+// files that its panel holds whole), and read the panel it met.
+QString CheckOtherPanel(const JobRun& j, const Outcome& o) {
+    const JobResult& r = *j.result;
+    if (!r.panelTouched)
+        return j.after == j.before ? QString() : QStringLiteral("changed its panel and said nothing");
+    if (r.reading && r.reading->constants != o.movedValues)
+        return QStringLiteral("read another panel than the one on the port");
+    if (j.request.kind == JobKind::Flash && !r.line.endsWith(Texts::FirmwareMayBePartial()))
+        return QStringLiteral("a firmware cut short without saying so");
+    if (j.request.kind != JobKind::Upload)
+        return {};
+    // The files that stand whole behind the old ones.
+    QStringList whole;
+    for (std::size_t k = 0; k < j.request.files.size(); ++k) {
+        const qsizetype at = j.before.files.size() + qsizetype(k);
+        const UploadFile& f = j.request.files[k];
+        if (at >= j.after.files.size() || j.after.files[at] != StoredBytes(f))
+            break;
+        whole << f.path;
+    }
+    for (qsizetype n = 0; n <= whole.size(); ++n) {
+        const QStringList written = whole.mid(0, n);
+        const std::optional<QString> partial = n < qsizetype(j.request.files.size())
+                                                   ? std::optional(j.request.files[std::size_t(n)].path)
+                                                   : std::nullopt;
+        if (r.line.endsWith(Texts::UploadSoFar(written, std::nullopt)) ||
+            (partial && r.line.endsWith(Texts::UploadSoFar(written, partial))))
+            return {};
+    }
+    return QStringLiteral("an upload said it wrote files its panel does not hold whole");
+}
+
 // Checks one schedule; empty when it holds, else why not.
 QString Judge(const Outcome& o) {
     if (!o.ranToEnd)
@@ -512,12 +630,38 @@ QString Judge(const Outcome& o) {
         }
         if (j.result->line.isEmpty() || !o.log.contains(j.result->line))
             return which + QStringLiteral("ended without its line in the log");
+        if (j.result->line.contains(QLatin1Char('\n')))
+            return which + QStringLiteral("ended with more than one line");
         if (j.log.contains(done))
             return which + QStringLiteral("a success line in a job that failed");
+        if (j.result->end == JobEnd::OtherPanel)
+            if (const QString wrong = CheckOtherPanel(j, o); !wrong.isEmpty())
+                return which + QStringLiteral("another panel, but ") + wrong;
     }
+    if (o.movedChanges > 0 || o.movedChanged)
+        return QStringLiteral("the panel the cable moved to carried out %1 changes").arg(o.movedChanges);
+    // A held port opens once for all its jobs, unless the modem's silence or the probe closed it.
+    const bool linkLost = std::any_of(o.jobs.begin(), o.jobs.end(), [](const JobRun& j) {
+        const JobEnd e = j.result->end;
+        return e == JobEnd::ModemSilent || e == JobEnd::NoAnswer || e == JobEnd::Interrupted;
+    });
+    if (o.held && !linkLost && (!o.heldOpen || o.opens != 1))
+        return QStringLiteral("a held port opened %1 times, open at the end: %2")
+            .arg(o.opens)
+            .arg(o.heldOpen);
     if (!o.portClosed || !o.watchdogStopped)
         return QStringLiteral("the port stayed open (or the watchdog ran) after the last job");
     return {};
+}
+
+// Under a moved cable every job ends as without it, or meets the other panel.
+bool EndsAsExpectedOrOtherPanel(const std::vector<JobEnd>& got, const std::vector<JobEnd>& expected) {
+    if (got.size() != expected.size())
+        return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != expected[i] && got[i] != JobEnd::OtherPanel)
+            return false;
+    return true;
 }
 
 std::vector<JobEnd> Ends(const Outcome& o) {
@@ -564,9 +708,10 @@ struct Tally {
     }
 };
 
-constexpr Fault ReplyFaults[] = {Fault::ReplyLost, Fault::ReplyCorrupted};
-constexpr Fault HostFrameFaults[] = {Fault::HostFrameLost, Fault::Crossing, Fault::DoubleCrossing,
-                                     Fault::ModemStall};
+constexpr Fault ReplyFaults[] = {Fault::ReplyLost, Fault::ReplyCorrupted, Fault::CableMoved,
+                                 Fault::CableReplugged};
+constexpr Fault HostFrameFaults[] = {Fault::HostFrameLost, Fault::Crossing,   Fault::DoubleCrossing,
+                                     Fault::ModemStall,    Fault::CableMoved, Fault::CableReplugged};
 constexpr Fault PollFaults[] = {Fault::StalePolls, Fault::StalePollsApart};
 
 } // namespace
@@ -595,7 +740,9 @@ private slots:
     }
 
     // Every single fault at every position of the fault-free run: each is made good, so every job ends as
-    // it would have without it.
+    // it would have without it. A cable moved to another panel at any frame ends the job it cuts, and the
+    // jobs behind it, as meeting another panel, with nothing of theirs reaching it; one pulled and plugged
+    // in again changes no ending.
     void everySingleFault_data() { scenarios_data(); }
     void everySingleFault() {
         QFETCH(int, scenario);
@@ -614,11 +761,12 @@ private slots:
                                                        .arg(FaultName(f), where)
                                                        .arg(k)
                                                        .arg(verdict, Describe(o))));
-            QVERIFY2(Ends(o) == s.expected,
-                     qPrintable(QStringLiteral("%1 at %2 %3 changed an ending; log: %4")
-                                    .arg(FaultName(f), where)
-                                    .arg(k)
-                                    .arg(Describe(o))));
+            const bool endsRight = f == Fault::CableMoved ? EndsAsExpectedOrOtherPanel(Ends(o), s.expected)
+                                                          : Ends(o) == s.expected;
+            QVERIFY2(endsRight, qPrintable(QStringLiteral("%1 at %2 %3 changed an ending; log: %4")
+                                               .arg(FaultName(f), where)
+                                               .arg(k)
+                                               .arg(Describe(o))));
             tally.Add(o, s.expected);
         };
         for (Fault f : ReplyFaults)
@@ -640,6 +788,41 @@ private slots:
                 check(plan, f, "poll", k);
             }
         qInfo("%s: %s", s.name, qPrintable(tally.Text()));
+    }
+
+    // The cable moved to another panel while the port is closed or held between two jobs of a command:
+    // every later job that would change the panel meets the other one, and nothing reaches it.
+    void cableMovedBetweenJobs_data() {
+        QTest::addColumn<int>("scenario");
+        QTest::addColumn<int>("ask");
+        QTest::addColumn<int>("moved");
+        for (std::size_t i = 0; i < Scenarios().size(); ++i) {
+            const Scenario& s = Scenarios()[i];
+            const std::vector<Ask> asks = s.asks(s.panel ? s.panel() : PanelDevice::Demo());
+            for (std::size_t k = 1; k < asks.size(); ++k)
+                if (asks[k].at == AfterPrevious)
+                    for (Moved moved : {Moved::OtherIdentifier, Moved::SameIdentifier})
+                        QTest::addRow("%s, before job %d, %s", s.name, int(k + 1),
+                                      moved == Moved::OtherIdentifier ? "another panel"
+                                                                      : "the same identifier")
+                            << int(i) << int(k) << int(moved);
+        }
+    }
+    void cableMovedBetweenJobs() {
+        QFETCH(int, scenario);
+        QFETCH(int, ask);
+        QFETCH(int, moved);
+        const Scenario& s = Scenarios()[std::size_t(scenario)];
+        Schedule schedule;
+        schedule.moveBeforeAsk = std::size_t(ask);
+        schedule.moved = Moved(moved);
+        const Outcome o = Run(s, schedule, 0);
+        QVERIFY2(Judge(o).isEmpty(), qPrintable(Judge(o) + QStringLiteral("; log: ") + Describe(o)));
+        QVERIFY2(EndsAsExpectedOrOtherPanel(Ends(o), s.expected), qPrintable(Describe(o)));
+        // The jobs before the move ran on their panel; the next one that changes a panel meets the other.
+        const std::vector<JobEnd> ends = Ends(o);
+        QVERIFY2(std::equal(ends.begin(), ends.begin() + ask, s.expected.begin()), qPrintable(Describe(o)));
+        QCOMPARE(ends[std::size_t(ask)], JobEnd::OtherPanel);
     }
 
     // A modem that polls on but whose every reply is lost: the job ends with the line that says so, the
@@ -747,12 +930,22 @@ private slots:
                     return kinds[std::size_t(rng->bounded(int(kinds.size())))];
                 };
             };
-            FaultPlan plan;
+            Schedule schedule;
+            FaultPlan& plan = schedule.faults;
             plan.onReply = draw({Fault::ReplyLost, Fault::ReplyCorrupted});
             plan.onHostFrame =
                 draw({Fault::HostFrameLost, Fault::Crossing, Fault::DoubleCrossing, Fault::ModemStall});
             plan.onPoll = draw({Fault::StalePolls, Fault::StalePollsApart});
-            const Outcome o = Run(s, plan, modem);
+            // One schedule in four also has the cable pulled once, at a frame drawn by the seed: to another
+            // panel (in turn one of another identifier and one of the same) or back into the same one.
+            if (seed % 4 == 0) {
+                const int position = int(rng->bounded(40));
+                const Fault move = seed % 12 == 0 ? Fault::CableReplugged : Fault::CableMoved;
+                schedule.moved = seed % 8 == 0 ? Moved::SameIdentifier : Moved::OtherIdentifier;
+                const auto drawn = plan.onHostFrame;
+                plan.onHostFrame = [drawn, position, move](int n) { return n == position ? move : drawn(n); };
+            }
+            const Outcome o = Run(s, schedule, modem);
             const QString verdict = Judge(o);
             QVERIFY2(verdict.isEmpty(),
                      qPrintable(QStringLiteral("seed %1: %2; log: %3").arg(seed).arg(verdict, Describe(o))));

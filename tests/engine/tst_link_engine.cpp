@@ -322,6 +322,51 @@ private slots:
         QVERIFY(e.ends.isEmpty());
     }
 
+    // A held port stays open after the holder's job, with the watchdog resting, until it is released;
+    // the job's reading reaches the front end whole after its rows, and with the job's end.
+    void heldPortAndWholeReading() {
+        PseudoTerminal pty;
+        QVERIFY(pty.IsValid());
+        Engine e;
+        QList<PanelReading> whole;
+        std::optional<JobResult> result;
+        QObject::connect(e.thread.reports(), &EngineReports::panelRead, &e.context,
+                         [&](const PanelReading& r) { whole << r; });
+        QObject::connect(e.thread.reports(), &EngineReports::jobEnded, &e.context,
+                         [&](const JobResult& r) { result = r; });
+        const QString port = pty.SlavePath();
+        QVERIFY(e.Call([port](LinkEngine& le) { return le.session().Hold(port); }));
+        e.Refresh(port);
+        // The refresh of an empty store: the count, the free space, the constants.
+        const QByteArray constants =
+            Block(0, QByteArray::fromHex("03") + QByteArray("ABC") + QByteArray(23, '\0'));
+        const QList<std::pair<QByteArray, QByteArray>> exchange{
+            {Frame(0x10), Frame(0x10, QByteArray::fromHex("00"))},
+            {Frame(0x12), Frame(0x12, QByteArray::fromHex("0010"))},
+            {Frame(0x05, Block(0, QByteArray(27, '\0'))), Frame(0x05, constants)}};
+        for (const auto& [command, reply] : exchange) {
+            QVERIFY(pty.Send(kPoll));
+            QTRY_VERIFY(pty.Drain().endsWith(command));
+            pty.Take();
+            QVERIFY(pty.Send(reply));
+        }
+        QTRY_COMPARE(e.ends, QList<JobEnd>{JobEnd::Done});
+        QCOMPARE(whole.size(), 1);
+        QCOMPARE(whole.first().files.size(), 0);
+        QCOMPARE(whole.first().freeBytes, std::optional(4096));
+        QCOMPARE(whole.first().constants->Identifier, QStringLiteral("ABC"));
+        QVERIFY(result && result->reading && !result->readingCut);
+        QCOMPARE(PanelFingerprint::Of(*result->reading), PanelFingerprint::Of(whole.first()));
+        QVERIFY(e.Connected());
+        QVERIFY(!e.WatchdogActive());
+        QVERIFY(!e.log.contains(kClosing));
+
+        e.Call([](LinkEngine& le) { le.session().Release(); });
+        QVERIFY(!e.Connected());
+        QVERIFY(!e.WatchdogActive());
+        QCOMPARE(e.log.mid(e.log.size() - 2), (QStringList{kClosing, kClosed}));
+    }
+
     void pollsKeepWatchdogFromFiring() {
         PseudoTerminal pty;
         QVERIFY(pty.IsValid());

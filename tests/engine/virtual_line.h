@@ -1,6 +1,8 @@
 // The link session and simulated modems joined by a virtual line with a virtual clock: no thread, no
 // pseudo-terminal, no waiting. Every frame on the line is numbered, so a fault can be put on any one of
-// them and the same schedule replays exactly. Each port name can lead to a panel of its own.
+// them and the same schedule replays exactly. Each port name can lead to a panel of its own, and the
+// cable behind a port can be moved to another panel: the bytes on the wire are cut, no modem polls for a
+// while, then the other one does.
 #pragma once
 
 #include "engine/link_session.h"
@@ -34,6 +36,11 @@ enum class Fault {
                      // stale polls reach the host in reads of their own, the frame's reply after them
     StalePolls,      // the host is busy for a while: several polls wait unread and arrive in one read
     StalePollsApart, // the same, but the host then reads the waiting polls one at a time
+    // On a reply: the modem has carried out the frame, and the cable is pulled before its reply goes out.
+    // On a host frame: the cable is pulled as the frame goes out, so no modem takes it. Either way, after
+    // a gap with no polls, the panel given to MoveCableTo answers on the port (CableReplugged: the same).
+    CableMoved,
+    CableReplugged,
 };
 
 inline const char* FaultName(Fault f) {
@@ -56,6 +63,10 @@ inline const char* FaultName(Fault f) {
         return "stale polls";
     case Fault::StalePollsApart:
         return "stale polls read apart";
+    case Fault::CableMoved:
+        return "cable moved to another panel";
+    case Fault::CableReplugged:
+        return "cable pulled and plugged in again";
     }
     return "?";
 }
@@ -74,12 +85,13 @@ struct FaultPlan {
 struct Timing {
     Micros byteTime = 11;
     Micros pollPeriod = 20'000;
-    Micros modemWork = 100;     // from a command's last byte to the first byte of its reply
-    Micros pollAfterReply = 0;  // how long after its reply the modem polls again (a frame that comes
-                                // meanwhile is carried out first)
-    Micros crossingGap = 300;   // a crossing poll goes out this long before the modem takes the frame
-    Micros hostStall = 65'000;  // a busy host reads nothing for this long: three re-polls pile up
-    Micros modemStall = 65'000; // a stalled modem takes a frame this late: three re-polls go out first
+    Micros modemWork = 100;      // from a command's last byte to the first byte of its reply
+    Micros pollAfterReply = 0;   // how long after its reply the modem polls again (a frame that comes
+                                 // meanwhile is carried out first)
+    Micros crossingGap = 300;    // a crossing poll goes out this long before the modem takes the frame
+    Micros hostStall = 65'000;   // a busy host reads nothing for this long: three re-polls pile up
+    Micros modemStall = 65'000;  // a stalled modem takes a frame this late: three re-polls go out first
+    Micros cableGap = 2'000'000; // no polls while a cable is moved from one panel to another
 };
 
 class VirtualLine final : private SessionHost, private SessionEvents {
@@ -87,16 +99,30 @@ public:
     // `device` answers on every port not given a panel of its own with AddPanel.
     explicit VirtualLine(PanelDevice& device, FaultPlan plan = {}, Timing timing = {})
         : plan_(std::move(plan)), timing_(timing) {
-        defaultPanel_ = std::make_unique<Panel>(device);
+        defaultPanel_ = &PanelFor(device);
     }
 
-    void AddPanel(const QString& port, PanelDevice& device) {
-        panels_[port] = std::make_unique<Panel>(device);
-    }
+    void AddPanel(const QString& port, PanelDevice& device) { byPort_[port] = &PanelFor(device); }
     // The modem behind a port (the default panel's for a port without one of its own).
-    ModemProtocol& ModemOn(const QString& port) {
-        const auto it = panels_.find(port);
-        return it == panels_.end() ? defaultPanel_->modem : it->second->modem;
+    ModemProtocol& ModemOn(const QString& port) { return On(port).modem; }
+    // The panel a CableMoved fault moves the cable to.
+    void MoveCableTo(PanelDevice& device) { movedTo_ = &PanelFor(device); }
+    // Moves the cable behind `port` to `device` now: what is on the wire is lost, and the panel polls
+    // after the cable gap.
+    void MoveCable(const QString& port, PanelDevice& device) {
+        if (portOpen_ && port == openPort_) {
+            Unplug(PanelFor(device));
+            return;
+        }
+        byPort_[port] = &PanelFor(device);
+        pluggedAt_ = now_ + timing_.cableGap;
+    }
+    // Commands that change a panel (by the message table) that this one carried out.
+    int ChangesOn(const PanelDevice& device) const {
+        for (const auto& p : panels_)
+            if (&p->device == &device)
+                return p->changes;
+        return 0;
     }
     // What the backup keeper says to a reading (empty: kept), and the readings it kept.
     QString backupError;
@@ -109,6 +135,7 @@ public:
     void Arm() {
         armed_ = true;
         hostFrames_ = replies_ = polls_ = 0;
+        sent_.clear();
     }
     int hostFrames() const { return hostFrames_; }
     int replies() const { return replies_; }
@@ -126,6 +153,13 @@ public:
     std::optional<int> freeReported() const { return freeReported_; }
     std::optional<ConstantsValues> constantsReported() const { return constants_; }
     const QStringList& statusTexts() const { return status_; }
+    // Every whole reading reported, in order.
+    const QList<PanelReading>& readings() const { return readings_; }
+    // How often a port was opened (the probe's opens included).
+    int opens() const { return opens_; }
+    // Every frame the host wrote since Arm, when asked to keep them.
+    bool keepSent = false;
+    const QList<QByteArray>& sent() const { return sent_; }
     // Called with the job's id when a job starts and when it ends (memory snapshots).
     std::function<void(std::uint64_t)> onJobStart = [](std::uint64_t) {};
     std::function<void(const JobResult&)> onJobEnd = [](const JobResult&) {};
@@ -160,11 +194,32 @@ private:
         explicit Panel(PanelDevice& d) : device(d), modem(d) {}
         PanelDevice& device;
         ModemProtocol modem;
+        int changes = 0;
     };
 
-    Panel& Current() {
-        const auto it = panels_.find(openPort_);
-        return it == panels_.end() ? *defaultPanel_ : *it->second;
+    // One modem per panel, whichever port its cable is on.
+    Panel& PanelFor(PanelDevice& device) {
+        for (const auto& p : panels_)
+            if (&p->device == &device)
+                return *p;
+        panels_.push_back(std::make_unique<Panel>(device));
+        return *panels_.back();
+    }
+    Panel& On(const QString& port) {
+        const auto it = byPort_.find(port);
+        return it == byPort_.end() ? *defaultPanel_ : *it->second;
+    }
+    Panel& Current() { return On(openPort_); }
+
+    // The cable behind the open port is pulled now and goes to `to`: bytes on the wire are cut (what has
+    // fully arrived at the host stays there), and nothing polls until the gap has passed.
+    void Unplug(Panel& to) {
+        toModem_.clear();
+        crossingAt_.clear();
+        std::erase_if(toHost_, [&](const Delivery& d) { return d.at > now_; });
+        byPort_[openPort_] = &to;
+        pluggedAt_ = now_ + timing_.cableGap;
+        nextPollAt_ = pluggedAt_;
     }
 
     // SessionHost
@@ -173,8 +228,9 @@ private:
             return false;
         portOpen_ = true;
         openPort_ = name;
-        // The modem notices the open and polls at once.
-        nextPollAt_ = now_;
+        ++opens_;
+        // The modem notices the open and polls at once (once a cable being moved is in).
+        nextPollAt_ = std::max(now_, pluggedAt_);
         return true;
     }
     void ClosePort() override {
@@ -194,6 +250,14 @@ private:
         QByteArray frame(reinterpret_cast<const char*>(data), count);
         const Fault fault = armed_ ? plan_.onHostFrame(hostFrames_) : Fault::None;
         ++hostFrames_;
+        if (keepSent && armed_)
+            sent_ << frame;
+        if (now_ < pluggedAt_)
+            return true; // no modem on the cable
+        if (fault == Fault::CableMoved || fault == Fault::CableReplugged) {
+            Unplug(fault == Fault::CableMoved && movedTo_ ? *movedTo_ : Current());
+            return true;
+        }
         const Micros lineFree = std::max(now_, toModemFree_);
         toModemFree_ = lineFree + Micros(count) * timing_.byteTime;
         if (fault == Fault::HostFrameLost)
@@ -235,6 +299,7 @@ private:
     }
     void FreeSpaceRead(int bytes) override { freeReported_ = bytes; }
     void ConstantsRead(const ConstantsValues& values) override { constants_ = values; }
+    void PanelRead(const PanelReading& reading) override { readings_ << reading; }
     void StatusText(const QString& text) override { status_ << text; }
     void JobStarted(std::uint64_t id, JobKind) override {
         starts_.push_back(id);
@@ -311,9 +376,15 @@ private:
             if (!f.command)
                 continue;
             ++carriedOut_[f.type];
+            if (const MessageTypeInfo* info = FindMessageType(f.type); info && info->effect != Effect::Reads)
+                ++panel.changes;
             QByteArray reply = panel.modem.CarryOut(f);
             const Fault fault = armed_ ? plan_.onReply(replies_) : Fault::None;
             ++replies_;
+            if (fault == Fault::CableMoved || fault == Fault::CableReplugged) {
+                Unplug(fault == Fault::CableMoved && movedTo_ ? *movedTo_ : panel);
+                return;
+            }
             const Micros at = std::max(now_ + timing_.modemWork, toHostFree_);
             toHostFree_ = at + Micros(reply.size()) * timing_.byteTime;
             if (fault == Fault::ReplyCorrupted)
@@ -341,8 +412,11 @@ private:
 
     FaultPlan plan_;
     Timing timing_;
-    std::unique_ptr<Panel> defaultPanel_;
-    std::map<QString, std::unique_ptr<Panel>> panels_;
+    std::vector<std::unique_ptr<Panel>> panels_;
+    Panel* defaultPanel_ = nullptr;
+    Panel* movedTo_ = nullptr;
+    std::map<QString, Panel*> byPort_;
+    Micros pluggedAt_ = 0; // no modem polls before this: a cable is being moved
     QStringList openable_;
     LinkSession session_{*this, *this};
 
@@ -371,6 +445,9 @@ private:
     QList<FileInfo> files_;
     std::optional<int> freeReported_;
     std::optional<ConstantsValues> constants_;
+    QList<PanelReading> readings_;
+    QList<QByteArray> sent_;
+    int opens_ = 0;
 };
 
 } // namespace vline

@@ -68,6 +68,8 @@ private:
     void FileInfoRead(const FileInfo& info, bool) override { check(info.Name.size() <= 255); }
     void FreeSpaceRead(int bytes) override { check(bytes >= 0 && bytes <= 65535); }
     void ConstantsRead(const ConstantsValues& values) override { check(values.Identifier.size() <= 20); }
+    // Only a reading with every part is reported whole.
+    void PanelRead(const PanelReading& reading) override { check(PanelFingerprint::Of(reading).has_value()); }
     void StatusText(const QString&) override {}
     void JobStarted(std::uint64_t id, JobKind) override {
         // One job at a time, in the order asked.

@@ -28,6 +28,7 @@ public:
     // Optional reactions of the handlers (e.g. queue follow-ups inside a head's reply).
     std::function<void(std::uint8_t, ReplyPayload)> onHeadReply;
     std::function<void()> onPoll;
+    std::function<void(ReplyPayload)> onIdentityReply;
     // When set, every handler call is recorded with the queue's size at that moment ("name@size").
     std::function<int()> queueSize;
 
@@ -48,6 +49,12 @@ public:
     void OnHeadRetired() override { calls << withSize("Retired"); }
     void OnHeadUnanswered() override { calls << withSize("OnHeadUnanswered"); }
     void OnStoreMismatch() override { calls << withSize("OnStoreMismatch"); }
+    void OnIdentityReply(ReplyPayload p) override {
+        calls << withSize(QStringLiteral("Identity:") +
+                          QByteArray(reinterpret_cast<const char*>(p.data()), qsizetype(p.size())).toHex());
+        if (onIdentityReply)
+            onIdentityReply(p);
+    }
 
     bool WritePort(const std::uint8_t* data, int count) override {
         written << QByteArray(reinterpret_cast<const char*>(data), count);

@@ -1,7 +1,8 @@
 // When the link answers a poll and what a reply answers: one frame in flight, the newest of polls that
 // arrive together, no answer to a poll that may have crossed ours, repeats only after two quiet polls, a
-// read that settles earlier copies before a command that a late reply could be mistaken for, and a
-// file-count check instead of repeating a file command that cannot be carried out twice.
+// read that settles earlier copies before a command that a late reply could be mistaken for (and a way
+// out when every such read is held), a file-count check instead of repeating a file command that cannot be
+// carried out twice, and an identity check that goes before everything else.
 #include "recording_link.h"
 
 #include <QTest>
@@ -10,6 +11,10 @@ namespace {
 
 const QByteArray BlockA = QByteArray::fromHex("1200 01 aa");
 const QByteArray BlockB = QByteArray::fromHex("1300 01 bb");
+// A ReadConstants as the link's own reads send it, and a panel's answer to it.
+const QByteArray ConstantsRead = Block(0, QByteArray(27, '\0'));
+const QByteArray ConstantsReply =
+    Block(0, QByteArray::fromHex("03") + QByteArray("ABC") + QByteArray(23, '\0'));
 
 // A fixture past its first poll, so the automatic refresh stays out of the way.
 struct Linked : LinkFixture {
@@ -227,6 +232,88 @@ private slots:
         f.poll();
         QCOMPARE(f.rec.written.mid(1),
                  (QList<QByteArray>{Frame(0x14, QByteArray::fromHex("00")), Frame(0x10)}));
+    }
+
+    // Three jobs the modem never answered leave a frame of each read unsettled, for purposes long gone:
+    // the fourth job's count may not go out before a read has settled the first one's, and every read is
+    // held. A copy of the newest held read goes out under its own purpose; once the modem answers it, the
+    // way is clear and the count goes out. (Before, nothing at all went out, and the job never ended.)
+    void everyReadHeldIsClearedByACopy() {
+        Linked f;
+        const auto pollUntilSent = [&] {
+            const qsizetype before = f.rec.written.size();
+            for (int i = 0; i < 3 && f.rec.written.size() == before; ++i)
+                f.poll();
+        };
+        for (int job = 0; job < 3; ++job) {
+            f.push(0x10);
+            pollUntilSent();
+            f.queue.ClearQueue(); // the job ended without an answer
+        }
+        QCOMPARE(f.rec.written, (QList<QByteArray>{Frame(0x10), Frame(0x12), Frame(0x05, ConstantsRead)}));
+        f.push(0x10);
+        pollUntilSent();
+        QCOMPARE(f.rec.written.size(), 4);
+        QCOMPARE(f.rec.written.last(), Frame(0x05, ConstantsRead));
+        f.receive(Frame(0x05, ConstantsReply) + Frame(0x00));
+        QCOMPARE(f.rec.written.last(), Frame(0x10));
+        f.receive(Frame(0x10, QByteArray::fromHex("03")));
+        QVERIFY(f.rec.calls.contains(QStringLiteral("Reply:10:03")));
+        QVERIFY(f.queue.empty());
+    }
+
+    // Once the panel's identity is asked, nothing goes out but the check's reads, not even a copy of a
+    // head already sent: whatever panel answers now must not get it. A ReadConstants of another purpose
+    // still in flight is settled first, so that its reply cannot pass for the check's. The check's reply
+    // goes to the handler; the head goes out once the handler has taken it.
+    void identityCheckGoesFirst_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("sentBefore");
+        QTest::addColumn<QList<QByteArray>>("check");
+        const QList<QByteArray> read{Frame(0x05, ConstantsRead)};
+        QTest::newRow("head not sent yet") << Frame(0x12) << false << read;
+        QTest::newRow("head sent, unanswered") << Frame(0x01, BlockA) << true << read;
+        QTest::newRow("a constants read in flight")
+            << Frame(0x05, ConstantsRead) << true
+            << QList<QByteArray>{Frame(0x10), Frame(0x05, ConstantsRead)};
+    }
+    void identityCheckGoesFirst() {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, sentBefore);
+        QFETCH(QList<QByteArray>, check);
+        Linked f;
+        f.push(std::uint8_t(head[5]), head.mid(6, head.size() - 7));
+        if (sentBefore)
+            f.poll();
+        const qsizetype before = f.rec.written.size();
+        f.dispatcher.guard().AskIdentity();
+        for (int i = 0; i < 4; ++i)
+            f.poll();
+        QCOMPARE(f.rec.written.mid(before, 1), check.mid(0, 1));
+        if (check.size() > 1) {
+            // The clearing read's answer settles the head's copy; then the check itself goes out.
+            f.receive(Frame(0x10, QByteArray::fromHex("02")) + Frame(0x00));
+            QCOMPARE(f.rec.written.last(), check.last());
+            f.poll();
+            f.poll();
+        }
+        // Unanswered, the check goes out again, and nothing else does.
+        const QList<QByteArray> meanwhile = f.rec.written.mid(before);
+        QVERIFY(meanwhile.size() > check.size());
+        for (const QByteArray& frame : meanwhile)
+            QVERIFY2(check.contains(frame), frame.toHex().constData());
+        f.rec.onIdentityReply = [&](ReplyPayload) { f.dispatcher.guard().IdentityAnswered(); };
+        f.receive(Frame(0x05, ConstantsReply));
+        QCOMPARE(f.rec.calls.filter(QStringLiteral("Identity:")),
+                 QStringList{QStringLiteral("Identity:") + ConstantsReply.toHex()});
+        QVERIFY(!f.dispatcher.guard().IdentityAsked());
+        f.poll();
+        // A copy of the check may still be on its way: a count clears the way for a head it could answer.
+        if (head[5] == 0x05) {
+            QCOMPARE(f.rec.written.last(), Frame(0x10));
+            f.receive(Frame(0x10, QByteArray::fromHex("02")) + Frame(0x00));
+        }
+        QCOMPARE(f.rec.written.last(), head);
     }
 
     // A modem that polls on but never answers the head ends the job after 10 s of it, and that poll does
