@@ -8,6 +8,7 @@
 #include "link/frame.h"
 #include "link/line_counters.h"
 #include "link/link_hooks.h"
+#include "link/log_categories.h"
 #include "link/message_types.h"
 #include "link/wire_bytes.h"
 
@@ -136,6 +137,8 @@ void DeliveryGuard::SendNext(std::int64_t nowMs) {
         }
         if (resendAllowed_) {
             ++counters_.resends;
+            qCDebug(lcLink) << "head of type" << TypeCode(head.Type)
+                            << "sent again: its earlier copies are settled";
             ++round_;
             resendAllowed_ = false;
         }
@@ -146,6 +149,7 @@ void DeliveryGuard::SendNext(std::int64_t nowMs) {
     // answers it. A file command is never sent again before a count shows it was not carried out.
     if (IsIdempotent(head.Type) && !Blocked(head.Type, key, command)) {
         ++counters_.resends;
+        qCDebug(lcLink) << "idempotent head of type" << TypeCode(head.Type) << "sent again, unanswered";
         SendHead(nowMs);
         return;
     }

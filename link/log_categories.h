@@ -1,6 +1,7 @@
-// The program's diagnostic categories: ostrand.port (opening the port, the traffic trace), ostrand.link
-// (the conversation) and ostrand.job (jobs and what runs around them). Debug output is off unless
-// QT_LOGGING_RULES or EnableDiagnostics() turns it on; it goes to stderr, never into the user's log.
+// The program's diagnostic categories: ostrand.port (opening and listing ports, device events, the traffic
+// trace), ostrand.link (the conversation: replies ignored, frames sent again) and ostrand.job (jobs and what
+// runs around them). Debug output is off unless QT_LOGGING_RULES or EnableDiagnostics() turns it on; it goes
+// to stderr, never into the user's log.
 #pragma once
 
 #include <QLoggingCategory>

@@ -4,15 +4,15 @@
 #include "link/command_queue.h"
 #include "link/line_counters.h"
 #include "link/link_hooks.h"
+#include "link/log_categories.h"
 #include "link/message_types.h"
 #include "texts/user_texts.h"
 
-void ReplyDispatcher::DispatchFrame(const std::uint8_t* frame) {
-    const int length = frame[0];
-    if (length == 0)
-        return; // no Type
-    const std::uint8_t type = frame[1];
-    const ReplyPayload payload(frame + 2, static_cast<std::size_t>(length - 1));
+void ReplyDispatcher::DispatchFrame(FrameView frame) {
+    if (!frame.typed())
+        return;
+    const std::uint8_t type = frame.type();
+    const ReplyPayload payload = frame.payload();
 
     if (type == TypeCode(MsgType::Poll)) {
         OnPoll();
@@ -20,11 +20,13 @@ void ReplyDispatcher::DispatchFrame(const std::uint8_t* frame) {
     }
     if (!IsKnownType(type)) {
         ++counters_.unusedTypes;
+        qCDebug(lcLink) << "reply of unused type" << type << "ignored";
         return;
     }
     const std::optional<DeliveryGuard::Purpose> answered = guard_.OnReply(type, payload);
     if (!answered) {
         ++counters_.unmatchedReplies;
+        qCDebug(lcLink) << "reply of type" << type << "answers no frame in flight: ignored";
         return;
     }
     switch (answered->kind) {
@@ -32,6 +34,7 @@ void ReplyDispatcher::DispatchFrame(const std::uint8_t* frame) {
         // A copy of a command answered already says what its first reply said.
         if (queue_.empty() || answered->seq != queue_.headSeq()) {
             ++counters_.duplicateReplies;
+            qCDebug(lcLink) << "reply of type" << type << "to a copy already answered: ignored";
             return;
         }
         Accept(type, payload);

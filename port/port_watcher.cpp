@@ -2,7 +2,7 @@
 // for device-change notifications (Windows), otherwise a one-second poll of the listing.
 #include "port/port_watcher.h"
 
-#include "port/port_log.h"
+#include "link/log_categories.h"
 
 #include <QTimer>
 
@@ -71,7 +71,7 @@ private:
         } else if (const std::optional<SerialPortEntry> port = SerialPortFromUdev(device)) {
             watcher->Add(*port);
         }
-        qCDebug(ostrandPort) << "udev:" << action << udev_device_get_sysname(device);
+        qCDebug(lcPort) << "udev:" << action << udev_device_get_sysname(device);
         udev_device_unref(device);
     }
 
@@ -159,7 +159,7 @@ PortWatcher::PortWatcher(Source source, QObject* parent) : QObject(parent) {
         ports_ = ListSerialPorts();
         return;
     }
-    qCDebug(ostrandPort) << "no device events; polling the serial ports every" << PollIntervalMs << "ms";
+    qCDebug(lcPort) << "no device events; polling the serial ports every" << PollIntervalMs << "ms";
     StartPolling();
 }
 

@@ -2,7 +2,7 @@
 // port information elsewhere (with the stable links found in /dev/serial/by-id on Linux).
 #include "port/serial_ports.h"
 
-#include "port/port_log.h"
+#include "link/log_categories.h"
 #include "port/port_names.h"
 #include "texts/user_texts.h"
 
@@ -85,7 +85,7 @@ QList<SerialPortEntry> ListSerialPorts() {
         ports = ListUdevSerialPorts(context);
         udev_unref(context);
     } else {
-        qCDebug(ostrandPort) << "udev is not available; listing the ports Qt knows";
+        qCDebug(lcPort) << "udev is not available; listing the ports Qt knows";
         ports = ListQtSerialPorts();
     }
 #else
