@@ -1,6 +1,7 @@
 // Parsing of the global options (anywhere on the line, up to "--"), the command and its operand count.
 #include "cli/cli_arguments.h"
 
+#include "device/constants.h"
 #include "port/port_names.h"
 #include "texts/user_texts.h"
 
@@ -8,9 +9,6 @@
 #include <functional>
 
 namespace {
-
-// A store holds at most 255 files, numbered from 1 as the window's table shows them.
-constexpr int MaxFileNumber = 255;
 
 struct CommandForm {
     QString name;
@@ -156,8 +154,8 @@ QList<int> ParseFileNumbers(const QStringList& operands) {
     for (const QString& s : operands) {
         bool ok = false;
         const int n = s.toInt(&ok);
-        if (!ok || n < 1 || n > MaxFileNumber)
-            throw UsageError(Texts::CliNotFileNumber(s, MaxFileNumber));
+        if (!ok || n < 1 || n > MaxFiles)
+            throw UsageError(Texts::CliNotFileNumber(s, MaxFiles));
         if (!numbers.contains(n))
             numbers << n;
     }

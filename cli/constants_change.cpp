@@ -48,14 +48,14 @@ std::optional<int> PlanNumber(const QString& key, const QString& text) {
         return std::nullopt;
     bool ok = false;
     const int n = text.toInt(&ok);
-    if (!ok || n < 1 || n > 255)
+    if (!ok || n < 1 || n > MaxFiles)
         throw UsageError(Texts::CliNotPlanNumber(key, text));
     return n;
 }
 
 int PlanIndex(int plan, const std::optional<int>& number, int read, const PanelFiles& files, bool force) {
     if (!number)
-        return -1; // sent as 255: no plan
+        return NoPlan;
     if (*number - 1 == read)
         return read;
     const PlanProblem problem = CheckPlan(plan, *number - 1, files);

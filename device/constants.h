@@ -19,6 +19,11 @@ inline constexpr std::uint8_t ConstantsLength = 1 + ConstantsPayloadSize; // the
 inline constexpr int ConstantsIdentifierMax = 20;
 using ConstantsPayload = std::array<std::uint8_t, ConstantsPayloadSize>;
 
+// The plan byte of "no annual plan": a plan is otherwise the 0-based index of its file in the store.
+inline constexpr int NoPlan = 255;
+// The store holds at most this many files: the file count is one byte.
+inline constexpr int MaxFiles = 255;
+
 // The daylight-saving modes in the order of their codes (the chooser's item indexes): "Нет", "Есть
 // (стандартный)".
 QStringList DaylightSavingNames();

@@ -48,6 +48,13 @@ QString DaylightProblem(qint64 mode) {
     return RangeProblem(Texts::FieldDaylight(), mode, DaylightRange);
 }
 
+int PlanIndexByName(const PanelFiles& files, const QString& name) {
+    for (int i = 0; i < files.size(); ++i)
+        if (files[i] && files[i]->Name == name)
+            return i;
+    return NoPlan;
+}
+
 PlanProblem CheckPlan(int plan, int index, const PanelFiles& files) {
     if (index < 0 || index == NoPlan)
         return {};

@@ -24,14 +24,15 @@ inline constexpr ValueRange DaylightRange{0, 1};
 // likely a slip (hours typed as minutes, a digit too many), so it is written only when the user insists.
 inline constexpr ValueRange LikelyTimeZoneRange{-720, 840};
 
-// The plan byte of "no annual plan".
-inline constexpr int NoPlan = 255;
-
 // The panel's files by index as a refresh read them (nullopt: a reply too short to read).
 using PanelFiles = QList<std::optional<FileInfo>>;
 
 // Type codes 1 and 2 are the two kinds of annual plan.
 bool IsAnnualPlan(std::uint16_t typeCode);
+
+// A plan follows its file by name: the index of the first file of that name, or NoPlan when none is
+// stored (a file whose row could not be read matches nothing).
+int PlanIndexByName(const PanelFiles& files, const QString& name);
 
 // Each gives why the value cannot be written, or an empty text when it can.
 QString IdentifierProblem(const QString& identifier);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "device/constants_rules.h"
 #include "link/message_types.h"
 #include "texts/user_texts.h"
 
@@ -15,7 +16,7 @@ void LinkSession::StartRefresh() {
 void LinkSession::RequestStatus(std::optional<int> expectCount) {
     if (job_)
         job_->expectListCount = expectCount;
-    Push(MsgType::GetFileCount, nullptr, 1, ListCount);
+    Push(MsgType::GetFileCount, {}, ListCount);
 }
 
 void LinkSession::OnListCount(ReplyPayload payload) {
@@ -50,9 +51,9 @@ void LinkSession::RequestFileInfos(int N) {
     const CommandQueue::PushRun run(queue_);
     for (int i = 0; i < N; ++i) {
         const auto index = static_cast<std::uint8_t>(i);
-        Push(MsgType::GetFileInfo, &index, 2, ListInfo);
+        Push(MsgType::GetFileInfo, {&index, 1}, ListInfo);
     }
-    Push(MsgType::GetFreeSpace, nullptr, 1, ListFree);
+    Push(MsgType::GetFreeSpace, {}, ListFree);
     // Last: its reply selects the annual plans by file index, so every file must be listed by then.
     RequestConstants();
 }
@@ -85,7 +86,7 @@ void LinkSession::OnListFree(ReplyPayload payload) {
 
 void LinkSession::RequestConstants() {
     PrepareConstantsRequest(ConstantsBuffer);
-    Push(MsgType::ReadConstants, ConstantsBuffer.data(), ConstantsLength, ListConstants);
+    Push(MsgType::ReadConstants, ConstantsBuffer, ListConstants);
 }
 
 void LinkSession::OnListConstants(ReplyPayload payload) {
@@ -160,10 +161,7 @@ bool LinkSession::FollowPlans() {
             continue;
         PlanMove move{k + 1, was, index == NoPlan ? std::nullopt : std::optional(index), now, false};
         // Back at the file of the same name (the first, if several), or at none when it is gone.
-        int target = NoPlan;
-        for (int i = 0; was && i < reading_.files.size() && target == NoPlan; ++i)
-            if (reading_.files[i] && reading_.files[i]->Name == *was)
-                target = i;
+        const int target = was ? PlanIndexByName(reading_.files, *was) : NoPlan;
         if (!keep || (target == NoPlan && was && !allRead)) {
             AddLog(Texts::PlanMoved(k + 1, was, move.nowIndex, now));
             job_->planMoves << move;
@@ -181,8 +179,8 @@ bool LinkSession::FollowPlans() {
     job_->repointed = true;
     StoreConstants(ConstantsBuffer, values);
     job_->written = ParseConstantsReply(ConstantsBuffer);
-    Push(MsgType::WriteConstants, ConstantsBuffer.data(), ConstantsLength);
-    Push(MsgType::VerifyConstants, ConstantsBuffer.data(), ConstantsLength, VerifyBlock);
+    Push(MsgType::WriteConstants, ConstantsBuffer);
+    Push(MsgType::VerifyConstants, ConstantsBuffer, VerifyBlock);
     RequestStatus();
     return true;
 }

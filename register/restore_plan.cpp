@@ -8,13 +8,6 @@
 
 #include <QHash>
 
-namespace {
-
-constexpr int NoPlan = 255;
-constexpr int MaxFiles = 255;
-
-} // namespace
-
 RestorePlan PlanRestore(const BackupCopy& backup, const PanelProfile& now,
                         const std::function<bool(const QByteArray&)>& kept, const RestoreOptions& options) {
     RestorePlan plan;
@@ -69,9 +62,8 @@ RestorePlan PlanRestore(const BackupCopy& backup, const PanelProfile& now,
         }
         if (!p.name)
             continue; // a number that named no stored file stays as the panel kept it
-        const auto file =
-            std::find_if(after.begin(), after.end(), [&](const ProfileFile& f) { return f.name == *p.name; });
-        if (file == after.end()) {
+        const ProfileFile* file = FindFileByName(after, *p.name);
+        if (!file) {
             plan.refusal = Texts::RestorePlanFileMissing(k + 1, *p.name);
             return plan;
         }

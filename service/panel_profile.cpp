@@ -9,14 +9,13 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace {
 
 const QString Format = QStringLiteral("ostrand-panel-profile");
-constexpr int NoPlan = 255;
-constexpr int MaxFiles = 255;
 
 QJsonValue OrNull(const std::optional<int>& v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
@@ -143,6 +142,12 @@ bool ParsePlan(const Fields& constants, const char* key, const QList<ProfileFile
 }
 
 } // namespace
+
+const ProfileFile* FindFileByName(const QList<ProfileFile>& files, const QString& name) {
+    const auto file =
+        std::find_if(files.begin(), files.end(), [&](const ProfileFile& f) { return f.name == name; });
+    return file == files.end() ? nullptr : &*file;
+}
 
 ProfilePlan PanelProfile::Plan(int which) const {
     const int index = which == 1 ? constants.Plan1 : constants.Plan2;

@@ -34,6 +34,9 @@ struct ProfileFile {
     bool operator==(const ProfileFile&) const = default;
 };
 
+// A plan follows its file by name: the first stored file of that name, or nullptr.
+const ProfileFile* FindFileByName(const QList<ProfileFile>& files, const QString& name);
+
 // A plan as a file number and, where that file is stored, its name.
 struct ProfilePlan {
     std::optional<int> number; // nullopt: no plan

@@ -3,14 +3,6 @@
 
 #include "texts/user_texts.h"
 
-#include <algorithm>
-
-namespace {
-
-constexpr int NoPlan = 255;
-
-} // namespace
-
 std::optional<ConstantsValues> RestoredConstants(const PanelProfile& profile, const PanelProfile& panel,
                                                  QString* error) {
     ConstantsValues values = profile.constants;
@@ -23,9 +15,8 @@ std::optional<ConstantsValues> RestoredConstants(const PanelProfile& profile, co
         }
         if (!plan.name)
             continue;
-        const auto file = std::find_if(panel.files.begin(), panel.files.end(),
-                                       [&](const ProfileFile& f) { return f.name == *plan.name; });
-        if (file == panel.files.end()) {
+        const ProfileFile* file = FindFileByName(panel.files, *plan.name);
+        if (!file) {
             *error = Texts::RestorePlanFileMissing(k + 1, *plan.name);
             return std::nullopt;
         }

@@ -1,6 +1,8 @@
 // The simulated panel's memory: its file store, 64 KiB of program memory and 27 bytes of constants.
 #pragma once
 
+#include "device/constants.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -18,7 +20,6 @@ public:
     static constexpr int DefaultCapacity = 16384;
     static constexpr int MaxCapacity = 65535;
     // The file count travels in one byte.
-    static constexpr int MaxFiles = 255;
     // Smallest stored-file header: type, total size, L = 0, data size.
     static constexpr int MinHeaderSize = 7;
 
