@@ -33,9 +33,9 @@ class CountingSink : public FrameSink {
 public:
     long frames = 0;
     long bytes = 0;
-    void DispatchFrame(const std::uint8_t* frame) override {
+    void DispatchFrame(FrameView frame) override {
         ++frames;
-        bytes += frame[0];
+        bytes += frame.length();
     }
 };
 

@@ -3,6 +3,7 @@
 // the endings, each reported once; which panel the jobs meet.
 #include "engine/link_session.h"
 
+#include "link/frame.h"
 #include "link/message_types.h"
 #include "texts/user_texts.h"
 
@@ -58,14 +59,15 @@ void LinkSession::PortClosed() {
 bool LinkSession::WritePort(const std::uint8_t* data, int count) {
     counters_.bytesSent += count;
     // A frame that changes the panel has gone out: what it holds may differ from what was read.
-    if (job_ && count > 5) {
-        const MessageTypeInfo* info = FindMessageType(data[5]);
+    if (job_ && count > TypeAt) {
+        const std::uint8_t type = FrameView(data).type();
+        const MessageTypeInfo* info = FindMessageType(type);
         if (info && info->effect != Effect::Reads) {
             job_->panelTouched = true;
             // The job's last reading no longer shows the panel as the job leaves it.
             job_->reading.reset();
         }
-        if (data[5] == TypeCode(MsgType::WriteConstants))
+        if (type == TypeCode(MsgType::WriteConstants))
             job_->writeSent = true;
     }
     return host_.WritePort(data, count);

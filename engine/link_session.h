@@ -138,8 +138,6 @@ public:
     bool LinkUp() const { return dispatcher_.LinkUp; }
     const QString& portName() const { return portName_; }
 
-    // The plan constant of "no plan".
-    static constexpr int NoPlan = 255;
     // A gap this long with nothing read from the line, in the middle of a checked job, makes it confirm the
     // panel before anything more goes out. A working modem polls as soon as it has answered, and every
     // 20 ms when idle (the simulated one); a stalled modem holds a frame 20 to 80 ms with its polls going
@@ -204,7 +202,7 @@ private:
 
     // FrameSink. What is left of a chunk once a job's end has closed the port belongs to no link: a poll
     // in it must not start the watchdog again, nor be answered.
-    void DispatchFrame(const std::uint8_t* frame) override {
+    void DispatchFrame(FrameView frame) override {
         if (host_.PortOpen())
             dispatcher_.DispatchFrame(frame);
     }
@@ -232,7 +230,8 @@ private:
     void OnStoreMismatch() override;
     void OnIdentityReply(ReplyPayload payload) override;
 
-    bool Push(MsgType type, const std::uint8_t* data, std::uint8_t length, Step step = Plain);
+    bool Push(MsgType type, std::span<const std::uint8_t> payload = {}, Step step = Plain);
+    bool Push(const QueuedCommand& prepared) { return queue_.PushCommand(prepared); }
     void StartJob(Job job);
     void StartNextJob();
     // Queues the job's first commands on an open link.

@@ -17,8 +17,8 @@ int UploadNeed(const FileUpload& upload) {
 
 } // namespace
 
-bool LinkSession::Push(MsgType type, const std::uint8_t* data, std::uint8_t length, Step step) {
-    return queue_.PushCommand(TypeCode(type), data, length, step);
+bool LinkSession::Push(MsgType type, std::span<const std::uint8_t> payload, Step step) {
+    return queue_.PushCommand(TypeCode(type), payload, step);
 }
 
 int LinkSession::InitialCommands(const JobRequest& request) const {
@@ -102,15 +102,15 @@ void LinkSession::QueueJob() {
         return;
     case JobKind::Upload:
         // The count and the free space as the panel has them now, not as the window last showed them.
-        Push(MsgType::GetFileCount, nullptr, 1, ProbeCount);
-        Push(MsgType::GetFreeSpace, nullptr, 1, ProbeFree);
+        Push(MsgType::GetFileCount, {}, ProbeCount);
+        Push(MsgType::GetFreeSpace, {}, ProbeFree);
         AddLog(Texts::UploadStarted());
         return;
     case JobKind::Remove:
-        Push(MsgType::GetFileCount, nullptr, 1, ProbeCount);
+        Push(MsgType::GetFileCount, {}, ProbeCount);
         return;
     case JobKind::Erase:
-        Push(MsgType::EraseFiles, nullptr, 1);
+        Push(MsgType::EraseFiles);
         RequestStatus(0);
         AddLog(Texts::EraseStarted());
         return;
@@ -119,8 +119,8 @@ void LinkSession::QueueJob() {
         // What the panel will answer once the write is carried out: a later check may find either.
         job.written = ParseConstantsReply(ConstantsBuffer);
         // A push copies the buffer, so the write and the verification carry the same bytes.
-        Push(MsgType::WriteConstants, ConstantsBuffer.data(), ConstantsLength);
-        Push(MsgType::VerifyConstants, ConstantsBuffer.data(), ConstantsLength, VerifyBlock);
+        Push(MsgType::WriteConstants, ConstantsBuffer);
+        Push(MsgType::VerifyConstants, ConstantsBuffer, VerifyBlock);
         RequestStatus();
         return;
     }
@@ -133,7 +133,7 @@ void LinkSession::QueueBlocks(MsgType pass) {
     const CommandQueue::PushRun run(queue_);
     const Step step = pass == MsgType::VerifyProgram ? VerifyBlock : Plain;
     for (const ProgramBlock& block : *blocks)
-        Push(pass, block.data(), ProgramBlockLength, step);
+        Push(pass, block, step);
 }
 
 void LinkSession::OnVerifyBlock(ReplyPayload payload) {
@@ -169,7 +169,7 @@ void LinkSession::OnProbeCount(ReplyPayload payload) {
     }
     // The file now at the index must be the one the user chose: a stale table must not remove another.
     const auto byte = static_cast<std::uint8_t>(index);
-    Push(MsgType::GetFileInfo, &byte, 2, ProbeInfo);
+    Push(MsgType::GetFileInfo, {&byte, 1}, ProbeInfo);
 }
 
 void LinkSession::OnProbeInfo(ReplyPayload payload) {
@@ -188,7 +188,7 @@ void LinkSession::OnProbeInfo(ReplyPayload payload) {
     }
     const CommandQueue::PushRun run(queue_);
     const auto byte = static_cast<std::uint8_t>(job_->request.index);
-    Push(MsgType::RemoveFile, &byte, 2);
+    Push(MsgType::RemoveFile, {&byte, 1});
     // The refresh's count confirms that exactly one file went.
     RequestStatus(*job_->countBefore - 1);
 }
@@ -208,7 +208,7 @@ void LinkSession::OnProbeFree(ReplyPayload payload) {
     const int count = *job_->countBefore;
     // The file count travels in one byte: a panel asked to store a 256th file acknowledges it and then
     // writes its data over its last file.
-    if (count + static_cast<int>(files.size()) > 255) {
+    if (count + static_cast<int>(files.size()) > MaxFiles) {
         EndJob(JobEnd::Refused, Texts::StoreFull(count, static_cast<int>(files.size())));
         return;
     }
@@ -230,11 +230,11 @@ void LinkSession::OnProbeFree(ReplyPayload payload) {
     for (const FileUpload& upload : uploads) {
         // AddFile, then the count that proves the panel took it, and only then its data.
         const QueuedCommand& add = upload.Commands.front();
-        Push(MsgType::AddFile, add.Payload, add.Length);
-        Push(MsgType::GetFileCount, nullptr, 1, ConfirmAdd);
+        Push(add);
+        Push(MsgType::GetFileCount, {}, ConfirmAdd);
         for (std::size_t i = 1; i < upload.Commands.size(); ++i) {
             const QueuedCommand& data = upload.Commands[i];
-            Push(MsgType::WriteFileData, data.Payload, data.Length);
+            Push(data);
         }
     }
     RequestStatus();

@@ -5,6 +5,7 @@
 #include "link/link_hooks.h"
 #include "texts/user_texts.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool CommandQueue::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length,
@@ -32,6 +33,14 @@ bool CommandQueue::PushCommand(std::uint8_t Type, const std::uint8_t* Data, std:
     log_.SetQueueMaximum(count);
     log_.SetQueuePosition(count);
     return true;
+}
+
+bool CommandQueue::PushCommand(std::uint8_t Type, std::span<const std::uint8_t> payload, std::uint8_t tag) {
+    if (payload.size() > std::size_t(MaxCommandPayload)) {
+        log_.AddLog(Texts::BadCommandLength(int(std::min<std::size_t>(payload.size() + 1, 0xFFFF))));
+        return false;
+    }
+    return PushCommand(Type, payload.data(), static_cast<std::uint8_t>(payload.size() + 1), tag);
 }
 
 void CommandQueue::EndPushRun() {

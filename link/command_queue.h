@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class LinkLog;
@@ -33,6 +34,12 @@ public:
     // command: it is refused with a log line and nothing is queued; returns false then. The tag is the
     // pusher's own note of what the reply means; it never goes on the wire.
     bool PushCommand(std::uint8_t Type, const std::uint8_t* Data, std::uint8_t Length, std::uint8_t tag = 0);
+    // The same with the Length taken from the payload, so that no caller counts the Type byte itself.
+    bool PushCommand(std::uint8_t Type, std::span<const std::uint8_t> payload, std::uint8_t tag = 0);
+    // A command built beforehand (an upload's AddFile and data blocks), as it was built.
+    bool PushCommand(const QueuedCommand& command, std::uint8_t tag = 0) {
+        return PushCommand(command.Type, command.Payload, command.Length, tag);
+    }
     // Retires the head. The job that queued it decides what an empty queue means.
     void CompleteHeadCommand();
     // Drops every command ("Очередь команд очищена!" when there were any); the bar's maximum stays.

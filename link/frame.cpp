@@ -5,7 +5,7 @@
 #include <cstring>
 
 std::uint8_t FrameChecksum(const std::uint8_t* frame) {
-    const int covered = frame[4] + 5;
+    const int covered = FrameView(frame).size() - 1;
     unsigned sum = 0;
     for (int i = 0; i < covered; ++i)
         sum += frame[i];
@@ -13,16 +13,17 @@ std::uint8_t FrameChecksum(const std::uint8_t* frame) {
 }
 
 bool IsFrameValid(const std::uint8_t* frame) {
-    return frame[frame[4] + 5] == FrameChecksum(frame);
+    return frame[FrameView(frame).size() - 1] == FrameChecksum(frame);
 }
 
 int BuildFrame(std::uint8_t type, std::span<const std::uint8_t> payload, std::uint8_t* out) {
     assert(payload.size() <= 254);
     std::memcpy(out, Signature.data(), Signature.size());
-    out[4] = static_cast<std::uint8_t>(payload.size() + 1);
-    out[5] = type;
+    out[LengthAt] = static_cast<std::uint8_t>(payload.size() + 1);
+    out[TypeAt] = type;
     if (!payload.empty())
-        std::memcpy(out + 6, payload.data(), payload.size());
-    out[out[4] + 5] = FrameChecksum(out);
-    return out[4] + FrameOverhead;
+        std::memcpy(out + PayloadAt, payload.data(), payload.size());
+    const int size = FrameView(out).size();
+    out[size - 1] = FrameChecksum(out);
+    return size;
 }

@@ -14,6 +14,31 @@ inline constexpr int FrameOverhead = 6;
 inline constexpr int MaxFrameSize = 255 + FrameOverhead;
 // Smallest frame that carries a Type (Length 1).
 inline constexpr int MinTypedFrameSize = 7;
+// Where a frame keeps its Length and its Type; the payload follows the Type.
+inline constexpr int LengthAt = 4;
+inline constexpr int TypeAt = 5;
+inline constexpr int PayloadAt = 6;
+
+// A frame seen in place, from its signature on. Its bytes must reach as far as what is asked: the Length
+// for length() and size(), the Type for type(), the whole frame for payload().
+class FrameView {
+public:
+    explicit FrameView(const std::uint8_t* frame) : bytes_(frame) {}
+    explicit FrameView(const char* frame) : bytes_(reinterpret_cast<const std::uint8_t*>(frame)) {}
+
+    const std::uint8_t* data() const { return bytes_; } // the signature's first byte
+
+    int length() const { return bytes_[LengthAt]; } // Type + payload
+    bool typed() const { return length() > 0; }
+    int size() const { return length() + FrameOverhead; }
+    std::uint8_t type() const { return bytes_[TypeAt]; }
+    std::span<const std::uint8_t> payload() const {
+        return {bytes_ + PayloadAt, static_cast<std::size_t>(typed() ? length() - 1 : 0)};
+    }
+
+private:
+    const std::uint8_t* bytes_;
+};
 
 // 0xFF minus the byte sum of the first Length + 5 bytes (Length taken from offset 4).
 std::uint8_t FrameChecksum(const std::uint8_t* frame);

@@ -19,7 +19,7 @@ public:
         : queue_(queue), handlers_(handlers), log_(log), port_(port), counters_(counters),
           guard_(queue, port, counters) {}
 
-    void DispatchFrame(const std::uint8_t* frame) override;
+    void DispatchFrame(FrameView frame) override;
     void EndOfChunk() override;
 
     DeliveryGuard& guard() { return guard_; }

@@ -28,8 +28,9 @@ void RxScanner::ScanRxBuffer() {
             Skip(false);
             continue;
         }
-        const int length = at[4];
-        if (ScanPos + FrameOverhead + length > FillLevel)
+        const FrameView frame(at);
+        const int length = frame.length();
+        if (ScanPos + frame.size() > FillLevel)
             break; // the rest of this frame has not arrived yet
         if (!IsFrameValid(at)) {
             // Resume one byte after the rejected signature: a good frame may start inside it.
@@ -38,7 +39,7 @@ void RxScanner::ScanRxBuffer() {
         }
         // A Length 0 frame has no Type; it is consumed without effect.
         if (length > 0)
-            sink_.DispatchFrame(at + 4);
+            sink_.DispatchFrame(frame);
         if (discarded_)
             return;
         ScanPos += length + FrameOverhead;

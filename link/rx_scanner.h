@@ -1,17 +1,18 @@
 // Receive side of the link: a fixed reassembly buffer and the scanner that finds intact frames in it.
 #pragma once
 
+#include "link/frame.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 struct LineCounters;
 
-// Receives each intact frame as a pointer to its Length byte: Length at [0], Type at [1], payload from [2].
-// The pointer is valid only during the call.
+// Receives each intact frame that carries a Type, valid only during the call.
 class FrameSink {
 public:
-    virtual void DispatchFrame(const std::uint8_t* frame) = 0;
+    virtual void DispatchFrame(FrameView frame) = 0;
     // Every frame of one received chunk has been dispatched: what arrived together is known.
     virtual void EndOfChunk() {}
 

@@ -37,12 +37,10 @@ void ModemProtocol::ConnectPanel(PanelDevice& device) {
     scanner_.Discard();
 }
 
-void ModemProtocol::DispatchFrame(const std::uint8_t* frame) {
-    const int length = frame[0];
+void ModemProtocol::DispatchFrame(FrameView frame) {
     HostFrame f;
-    f.frame = QByteArray(reinterpret_cast<const char*>(Signature.data()), Signature.size());
-    f.frame.append(reinterpret_cast<const char*>(frame), length + 2);
-    f.type = frame[1];
+    f.frame = QByteArray(reinterpret_cast<const char*>(frame.data()), frame.size());
+    f.type = frame.type();
     // The host never polls, and codes outside the table mean nothing to the modem.
     f.command = f.type != TypeCode(MsgType::Poll) && MsgTypeName(f.type) != nullptr;
     received_.push_back(std::move(f));
@@ -52,9 +50,7 @@ QByteArray ModemProtocol::CarryOut(const HostFrame& f) {
     if (!f.command)
         return {};
     // Signature, Length and Type before the payload, the checksum after it.
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(f.frame.constData());
-    const auto payload = std::span<const std::uint8_t>(bytes + 6, std::size_t(f.frame.size() - 7));
-    return MakeFrame(f.type, Execute(f.type, payload));
+    return MakeFrame(f.type, Execute(f.type, FrameView(f.frame.constData()).payload()));
 }
 
 QByteArray ModemProtocol::Execute(std::uint8_t type, std::span<const std::uint8_t> p) {

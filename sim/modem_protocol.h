@@ -44,7 +44,7 @@ public:
     static QByteArray PollFrame();
 
 private:
-    void DispatchFrame(const std::uint8_t* frame) override;
+    void DispatchFrame(FrameView frame) override;
     QByteArray Execute(std::uint8_t type, std::span<const std::uint8_t> payload);
 
     PanelDevice* device_;

@@ -2,6 +2,7 @@
 // and injects the faults of a real modem and line, all drawn from one seeded generator.
 #include "sim/pty_modem.h"
 
+#include "link/frame.h"
 #include "link/message_types.h"
 
 #include <QFile>
@@ -444,10 +445,10 @@ void PtyModem::Trace(const char* direction, const QByteArray& frame, Nanos at, c
     if (!o_.trace || frame.isEmpty())
         return;
     QString type = QStringLiteral("-");
-    if (frame.size() > 5 && frame.startsWith("\x5C\x59\x54\x57")) {
-        const char* name = MsgTypeName(std::uint8_t(frame[5]));
-        type = name ? QString::fromLatin1(name)
-                    : QStringLiteral("type 0x%1").arg(std::uint8_t(frame[5]), 2, 16, QChar('0'));
+    if (frame.size() > TypeAt && frame.startsWith("\x5C\x59\x54\x57")) {
+        const std::uint8_t code = FrameView(frame.constData()).type();
+        const char* name = MsgTypeName(code);
+        type = name ? QString::fromLatin1(name) : QStringLiteral("type 0x%1").arg(code, 2, 16, QChar('0'));
     }
     Err(QStringLiteral("%1 %2 %3 len %4: %5%6\n")
             .arg(double(at - start_) / 1e6, 12, 'f', 3)

@@ -106,10 +106,10 @@ bool ReplayModem::ReadHost() {
     return true;
 }
 
-void ReplayModem::DispatchFrame(const std::uint8_t* frame) {
+void ReplayModem::DispatchFrame(FrameView frame) {
     hostFrameTimes_.push_back(Now());
     const qsizetype k = qsizetype(hostFrameTimes_.size());
-    const QByteArray got(reinterpret_cast<const char*>(frame) - 4, frame[0] + FrameOverhead);
+    const QByteArray got(reinterpret_cast<const char*>(frame.data()), frame.size());
     const bool same = k <= script_.hostFrames.size() && script_.hostFrames[k - 1] == got;
     Note(QStringLiteral("<- host %1%2")
              .arg(QString::fromLatin1(got.toHex(' ').toUpper()),

@@ -35,7 +35,7 @@ public:
 private:
     using Nanos = std::int64_t;
 
-    void DispatchFrame(const std::uint8_t* frame) override;
+    void DispatchFrame(FrameView frame) override;
     // When the next step may go, or -1 while it waits for the host.
     Nanos Due(const ReplayStep& step) const;
     bool ReadHost();

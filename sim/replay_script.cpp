@@ -34,7 +34,8 @@ ReplayScript BuildReplayScript(const QList<TraceRecord>& records) {
         }
         lastWasModemBytes = false;
         // The modem's scanner passes over a frame of Length 0 as the host's does, so it is not counted.
-        if (r.direction == TraceDirection::HostToModem && r.kind == Kind::Frame && r.bytes[4] != 0) {
+        if (r.direction == TraceDirection::HostToModem && r.kind == Kind::Frame &&
+            FrameView(r.bytes.constData()).typed()) {
             script.hostFrames.append(r.bytes);
             after = ReplayStep::After::HostFrame;
             since = r.micros;

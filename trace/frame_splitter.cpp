@@ -30,7 +30,7 @@ QList<FrameSplitter::Piece> FrameSplitter::Feed(const std::uint8_t* data, std::s
         }
         if (left <= 4)
             break; // a signature so far; its Length has not arrived
-        const qsizetype frameSize = at[4] + FrameOverhead;
+        const qsizetype frameSize = FrameView(at).size();
         if (left < frameSize)
             break;
         if (!IsFrameValid(at)) {

@@ -16,7 +16,7 @@ const QByteArray Untyped = QByteArrayLiteral("untyped");
 bool IsIntactFrame(const QByteArray& bytes) {
     return bytes.size() >= FrameOverhead &&
            bytes.startsWith(QByteArray::fromRawData(reinterpret_cast<const char*>(Signature.data()), 4)) &&
-           bytes.size() == std::uint8_t(bytes[4]) + FrameOverhead &&
+           bytes.size() == FrameView(bytes.constData()).size() &&
            IsFrameValid(reinterpret_cast<const std::uint8_t*>(bytes.constData()));
 }
 
@@ -118,9 +118,9 @@ QByteArray TraceHeader() {
 }
 
 QByteArray FrameLabel(const QByteArray& frame) {
-    if (frame.size() < FrameOverhead + 1 || frame[4] == 0)
+    if (frame.size() < MinTypedFrameSize || !FrameView(frame.constData()).typed())
         return Untyped;
-    const auto type = std::uint8_t(frame[5]);
+    const std::uint8_t type = FrameView(frame.constData()).type();
     if (const char* name = MsgTypeName(type))
         return name;
     return QByteArrayLiteral("type-") + QByteArray::number(type, 16).rightJustified(2, '0').toUpper();

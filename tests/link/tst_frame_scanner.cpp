@@ -12,8 +12,8 @@ class RecordingSink : public FrameSink {
 public:
     QList<QByteArray> frames;
     std::function<void()> onFrame;
-    void DispatchFrame(const std::uint8_t* frame) override {
-        frames << QByteArray(reinterpret_cast<const char*>(frame), frame[0] + 1);
+    void DispatchFrame(FrameView frame) override {
+        frames << QByteArray(reinterpret_cast<const char*>(frame.data() + LengthAt), frame.length() + 1);
         if (onFrame)
             onFrame();
     }
