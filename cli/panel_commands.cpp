@@ -55,7 +55,7 @@ public:
             r.after.AddJson(entry);
     }
     QString Text(const PortResult& r) const override {
-        return Texts::CliPortHeading(r.port) + QLatin1Char('\n') + r.after.Text();
+        return Texts::PortHeading(r.port) + QLatin1Char('\n') + r.after.Text();
     }
 };
 

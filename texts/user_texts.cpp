@@ -1295,9 +1295,6 @@ QString CliConstantsNotRead() {
 QString CliFreeTail(int bytes) {
     return QStringLiteral("; свободно %1 байт").arg(bytes);
 }
-QString CliPortHeading(const QString& port) {
-    return QStringLiteral("Порт %1").arg(port);
-}
 QString CliFlashed(const QString& port, const QString& imageLabel) {
     return QStringLiteral("%1: прошивка записана и проверена (%2)").arg(port, imageLabel);
 }

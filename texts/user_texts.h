@@ -12,7 +12,7 @@ namespace Texts {
 
 // Link control and the port probe.
 QString RestartNeeded();  // "Необходим перезапуск программы!"
-QString OpeningPort();    // "Открытие портa связи:" (the Latin a is the original's)
+QString OpeningPort();    // "Открытие портa связи:" (the Latin a is deliberate: logs and scripts match the bytes)
 QString PortCannotOpen(); // "Порт связи не может быть открыт."
 QString PortOpened(const QString& name);
 QString ClosingPort();
@@ -423,7 +423,6 @@ QString CliKeyTwice(const QString& key);
 QString CliNoSuchFile(int number, int files);
 QString CliConstantsNotRead();
 QString CliFreeTail(int bytes); // "; свободно %d байт"
-QString CliPortHeading(const QString& port);
 QString CliFlashed(const QString& port, const QString& imageLabel);
 QString CliUploaded(const QString& port, int added, int files, const QString& freeTail);
 QString CliRemoved(const QString& port, const QString& numbers, int files, const QString& freeTail);

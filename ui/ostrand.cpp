@@ -62,8 +62,8 @@ QLabel* MakeLabel(QWidget* parent, int x, int y, const QString& caption) {
     return label;
 }
 
-// The caption sits on the frame's top line, as in the original's group boxes, so the controls placed
-// right under it keep clear of the frame.
+// The caption sits on the frame's top line, as Windows draws a group box, so the controls placed right
+// under it at their fixed positions keep clear of the frame.
 QGroupBox* MakeGroupBox(QWidget* parent, const QString& caption, int x, int y, int w, int h) {
     auto* box = new QGroupBox(caption, parent);
     box->setStyleSheet(
@@ -97,8 +97,8 @@ public:
 
 } // namespace
 
-// The 8-point face of the windows: the original's bitmap font where it exists, else the narrowest DejaVu
-// face, whose widths come closest to it so the fixed layout keeps its room.
+// The 8-point face of the windows: MS Sans Serif where it exists (the fixed positions were laid out in it),
+// else the narrowest DejaVu face, whose widths come closest to it so the fixed layout keeps its room.
 QFont TForm1::WindowFont() {
     if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))) {
         QFont font(QStringLiteral("MS Sans Serif"));
@@ -250,7 +250,8 @@ void TForm1::CreateToolBar(QWidget* client) {
     ToolButton12 = gap(8);
 
     Label4 = new QLabel(Texts::QueueCounterCaption(), ToolBar1);
-    // Sized like the original's auto-sizing label: its design width, growing for longer counts.
+    // An auto-sizing label: its design width, growing for longer counts, so the tool buttons after it
+    // keep their places until the count needs more room.
     Label4->setMinimumSize(103, 22);
     Label4->setMaximumHeight(22);
     SetBold(Label4);
