@@ -137,7 +137,7 @@ void DeliveryGuard::SendNext(std::int64_t nowMs) {
         }
         if (resendAllowed_) {
             ++counters_.resends;
-            qCDebug(lcLink) << "head of type" << TypeCode(head.Type)
+            qCDebug(lcLink) << "head of type" << int(head.Type)
                             << "sent again: its earlier copies are settled";
             ++round_;
             resendAllowed_ = false;
@@ -149,7 +149,7 @@ void DeliveryGuard::SendNext(std::int64_t nowMs) {
     // answers it. A file command is never sent again before a count shows it was not carried out.
     if (IsIdempotent(head.Type) && !Blocked(head.Type, key, command)) {
         ++counters_.resends;
-        qCDebug(lcLink) << "idempotent head of type" << TypeCode(head.Type) << "sent again, unanswered";
+        qCDebug(lcLink) << "idempotent head of type" << int(head.Type) << "sent again, unanswered";
         SendHead(nowMs);
         return;
     }

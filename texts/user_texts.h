@@ -11,8 +11,9 @@
 namespace Texts {
 
 // Link control and the port probe.
-QString RestartNeeded();  // "Необходим перезапуск программы!"
-QString OpeningPort();    // "Открытие портa связи:" (the Latin a is deliberate: logs and scripts match the bytes)
+QString RestartNeeded(); // "Необходим перезапуск программы!"
+QString
+OpeningPort(); // "Открытие портa связи:" (the Latin a is deliberate: logs and scripts match the bytes)
 QString PortCannotOpen(); // "Порт связи не может быть открыт."
 QString PortOpened(const QString& name);
 QString ClosingPort();
