@@ -2,6 +2,8 @@
 // host reads them together again.
 #include "sim/replay_script.h"
 
+#include "link/frame.h"
+
 #include <algorithm>
 
 ReplayScript BuildReplayScript(const QList<TraceRecord>& records) {
