@@ -405,6 +405,8 @@ private slots:
         line.Arm();
         JobRequest request = RequestOf(JobKind(kind), device);
         request.backupFirst = backup;
+        // Plans that follow their files would add a write and a second reading after the erase's.
+        request.keepPlans = false;
         line.session().Submit(request, Port);
         QVERIFY(line.RunToJobEnd(2));
         const JobResult& r = line.ends().back();
