@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -137,4 +139,21 @@ inline constexpr int Plan2 = 26;
 inline QString WriteFile(const QString& path, const QByteArray& content) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
+}
+
+inline QByteArray RandomBytes(int size, quint32 seed) {
+    QByteArray out(size, '\0');
+    QRandomGenerator rng(seed);
+    for (char& c : out)
+        c = char(rng.bounded(256));
+    return out;
+}
+
+// The lines of a JSON Lines output, each an object.
+inline QList<QJsonObject> JsonLines(const QByteArray& out) {
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : out.split('\n'))
+        if (!line.isEmpty())
+            lines << QJsonDocument::fromJson(line).object();
+    return lines;
 }

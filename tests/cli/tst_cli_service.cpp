@@ -18,14 +18,6 @@
 
 namespace {
 
-QByteArray RandomBytes(int size, quint32 seed) {
-    QByteArray out(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char& c : out)
-        c = char(rng.bounded(256));
-    return out;
-}
-
 QJsonObject ReadJson(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
@@ -43,15 +35,6 @@ QStringList FilesIn(const QString& folder) {
 int TimeZoneOf(const QByteArray& constants) {
     return std::int16_t(std::uint8_t(constants[ConstantsAt::TimeZone]) |
                         std::uint8_t(constants[ConstantsAt::TimeZone + 1]) << 8);
-}
-
-// The lines of a JSON Lines output, each an object.
-QList<QJsonObject> JsonLines(const QByteArray& out) {
-    QList<QJsonObject> lines;
-    for (const QByteArray& line : out.split('\n'))
-        if (!line.isEmpty())
-            lines << QJsonDocument::fromJson(line).object();
-    return lines;
 }
 
 } // namespace
