@@ -452,10 +452,10 @@ void TstCliService::workshopRetryRedoesACutOffUpload() {
     Cli cli;
     QProcess* run = cli.start({"--json", "-p", link, "run", plan});
     QByteArray events;
-    // Each job of the unit opens the name again. Once the first modem has fallen silent, the job on it holds
-    // its port until the watchdog ends it, and only the second attempt opens the new link. (On a loaded
-    // machine a command asked twice may spend the first modem's budget before AddFile; the second attempt
-    // meets the same cut-off file on the second modem all the same.)
+    // The unit holds its port between its jobs. Once the first modem has fallen silent, the job on it holds
+    // the port until the watchdog ends it and closes it, and only the second attempt opens the new link. (On
+    // a loaded machine a command asked twice may spend the first modem's budget before AddFile; the second
+    // attempt meets the same cut-off file on the second modem all the same.)
     QVERIFY(RunUntil(
         [&] {
             events += run->readAllStandardOutput();

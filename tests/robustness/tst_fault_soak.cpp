@@ -157,6 +157,9 @@ struct Intent {
     std::function<void(Memory&)> apply = [](Memory&) {};
     int addFiles = 0;
     int removeFiles = 0;
+    // A save the window refused because a reading cut short (or one still running) left the constants
+    // unread: no job was asked.
+    bool refusedUnread = false;
 
     QString name() const {
         return (second ? QStringLiteral("2nd-") : QString()) + QString::fromLatin1(KindName(kind));
@@ -293,7 +296,10 @@ void TstFaultSoak::Ask(Kind kind, int job, const Memory& before, int rows, Inten
         w->ComboBox1->setCurrentIndex(job % 2);
         w->ComboBox2->setCurrentIndex(plan1);
         w->ComboBox3->setCurrentIndex(plan2);
+        const qsizetype lines = w.Log().size();
         w->N9->trigger();
+        w->CatchUp();
+        in.refusedUnread = w.Log().mid(lines).contains(Texts::ConstantsNotRead());
         in.parts = Constants;
         in.apply = [block = ConstantsBlock(id, correction, offset, job % 2, plan1, plan2)](Memory& m) {
             m.constants = block;
@@ -387,6 +393,14 @@ void TstFaultSoak::jobsUnderFaults() {
     int candidates = 0;       // uploads and firmware jobs: every second one has a second job asked behind it
     int pairs = 0;
     int pairsWaited = 0; // the second job was asked while the first still ran
+    int savesRefusedUnread = 0;
+    // A save the window refused asks no job: nothing of it is to be waited for or found on the modem.
+    const auto dropRefused = [&](std::vector<Intent>& intents) {
+        if (!intents.empty() && intents.back().refusedUnread) {
+            intents.pop_back();
+            ++savesRefusedUnread;
+        }
+    };
     for (int job = 1, asked = 0; asked < jobs; ++job) {
         const Memory before = MemoryOf(state_);
         const int rows = w->StringGrid1->rowCount() - 2; // the files the table lists
@@ -411,14 +425,16 @@ void TstFaultSoak::jobsUnderFaults() {
         Ask(kind, job, before, rows, &intents[0]);
         if (QTest::currentTestFailed())
             return;
+        dropRefused(intents);
         ++asked;
         if ((kind == Kind::Upload || kind == Kind::Firmware) && ++candidates % 2 == 0 && asked < jobs) {
             const int at = int(pairRng.bounded(0, 7));
             QVERIFY(RunUntil([&] { return (started > 0 && moves >= at) || !watch.ends().isEmpty(); },
                              JobTimeoutMs, 1));
             intents.emplace_back();
-            intents[1].second = true;
-            Ask((candidates / 2) % 2 ? Kind::Refresh : Kind::Constants, job, before, rows, &intents[1]);
+            intents.back().second = true;
+            Ask((candidates / 2) % 2 ? Kind::Refresh : Kind::Constants, job, before, rows, &intents.back());
+            dropRefused(intents);
             ++asked;
             ++pairs;
         }
@@ -427,6 +443,11 @@ void TstFaultSoak::jobsUnderFaults() {
                 .arg(job)
                 .arg(KindName(kind))
                 .arg(intents.size() > 1 ? QStringLiteral(", then ") + intents[1].name() : "");
+        if (intents.empty()) {
+            QVERIFY2(endJob(),
+                     qPrintable(QStringLiteral("%1: the link or the modem did not stop").arg(round)));
+            continue;
+        }
         if (!watch.WaitForEnds(int(intents.size()), JobTimeoutMs)) {
             const QString kept = Keep(seed, job, round + QStringLiteral(" did not end"));
             QFAIL(qPrintable(QStringLiteral("%1 did not end (seed %2; trace and log in %3)")
@@ -559,7 +580,8 @@ void TstFaultSoak::jobsUnderFaults() {
         tally << QStringLiteral("%1=%2").arg(QLatin1String(key)).arg(injected[QString::fromLatin1(key)]);
     tally << QStringLiteral("engineStalls=%1").arg(engineStalls) << QStringLiteral("pairs=%1").arg(pairs)
           << QStringLiteral("pairsWaited=%1").arg(pairsWaited)
-          << QStringLiteral("fileCommandsRepeatedInErrors=%1").arg(repeatedInErrors);
+          << QStringLiteral("fileCommandsRepeatedInErrors=%1").arg(repeatedInErrors)
+          << QStringLiteral("savesRefusedUnread=%1").arg(savesRefusedUnread);
     qInfo().noquote() << QStringLiteral("soak-faults ") + tally.join(QLatin1Char(' '));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     // The run proves something only if every kind of fault was injected while jobs ran, and a second job
