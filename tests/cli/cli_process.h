@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/text_1251.h"
+#include "support/run_until.h"
 #include "support/sim_process.h"
 #include "support/wire.h"
 
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
 
 struct CliOutput {
     int exitCode = -1;
@@ -156,4 +158,27 @@ inline QList<QJsonObject> JsonLines(const QByteArray& out) {
         if (!line.isEmpty())
             lines << QJsonDocument::fromJson(line).object();
     return lines;
+}
+
+// Runs `args`, which name `link` (leading to the modem `first`, started with --trace), until `first` has
+// carried out `commands` commands; then `link` leads to `second`, in one step, as a name that comes to
+// stand for another modem. The run's whole output once it ends; exit code -1 when `first` never got there.
+inline CliOutput RunAndMoveLink(Cli& cli, const QStringList& args, const SimProcess& first, int commands,
+                                const QString& link, const QString& second, int timeoutMs) {
+    QProcess* run = cli.start(args);
+    QByteArray events;
+    const bool reached = RunUntil(
+        [&] {
+            events += run->readAllStandardOutput();
+            return first.errorOutput().count("<- host ") >= commands;
+        },
+        timeoutMs, 5);
+    const bool moved =
+        reached && QFile::link(second, link + ".new") &&
+        std::rename(QFile::encodeName(link + ".new").constData(), QFile::encodeName(link).constData()) == 0;
+    CliOutput o = cli.finish();
+    o.out.prepend(events);
+    if (!moved)
+        o.exitCode = -1;
+    return o;
 }

@@ -3,13 +3,10 @@
 // to either panel, a command holds its port from its first job to its last, and a workshop unit reports
 // only the steps its panel confirmed.
 #include "cli_process.h"
-#include "support/run_until.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
-
-#include <cstdio>
 
 namespace {
 
@@ -193,19 +190,8 @@ private slots:
         QVERIFY(QFile::link(first.slavePath(), link));
         Cli cli;
         cli.setWorkingDirectory(dir.path());
-        QProcess* run = cli.start({"--json", "-p", link, "run", plan});
-        QByteArray events;
-        QVERIFY(RunUntil(
-            [&] {
-                events += run->readAllStandardOutput();
-                return first.errorOutput().count("<- host ") >= firstCommands;
-            },
-            60000, 5));
-        QVERIFY(QFile::link(other.slavePath(), link + ".new"));
-        QVERIFY(std::rename(QFile::encodeName(link + ".new").constData(),
-                            QFile::encodeName(link).constData()) == 0);
-        CliOutput o = cli.finish();
-        o.out.prepend(events);
+        const CliOutput o = RunAndMoveLink(cli, {"--json", "-p", link, "run", plan}, first, firstCommands,
+                                           link, other.slavePath(), 60000);
         QVERIFY2(o.exitCode == 0, o.describe());
         const QJsonObject report = JsonLines(o.out).last();
         QCOMPARE(report["attempts"].toInt(), 2);

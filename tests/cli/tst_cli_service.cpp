@@ -450,23 +450,12 @@ void TstCliService::workshopRetryRedoesACutOffUpload() {
     const QString link = dir.filePath("modem");
     QVERIFY(QFile::link(first.slavePath(), link));
     Cli cli;
-    QProcess* run = cli.start({"--json", "-p", link, "run", plan});
-    QByteArray events;
     // The unit holds its port between its jobs. Once the first modem has fallen silent, the job on it holds
     // the port until the watchdog ends it and closes it, and only the second attempt opens the new link. (On
     // a loaded machine a command asked twice may spend the first modem's budget before AddFile; the second
     // attempt meets the same cut-off file on the second modem all the same.)
-    QVERIFY(RunUntil(
-        [&] {
-            events += run->readAllStandardOutput();
-            return first.errorOutput().count("<- host ") >= FirstModemCommands;
-        },
-        30000, 5));
-    QVERIFY(QFile::link(second.slavePath(), link + ".new"));
-    QVERIFY(std::rename(QFile::encodeName(link + ".new").constData(), QFile::encodeName(link).constData()) ==
-            0);
-    CliOutput o = cli.finish();
-    o.out.prepend(events);
+    const CliOutput o = RunAndMoveLink(cli, {"--json", "-p", link, "run", plan}, first, FirstModemCommands,
+                                       link, second.slavePath(), 30000);
     QVERIFY2(o.exitCode == 0, o.describe());
     const QJsonObject report = JsonLines(o.out).last();
     const QString stored = Text(ToWin1251(zima).size() % 2 ? ToWin1251(zima) : ToWin1251(zima) + ' ');
