@@ -1240,7 +1240,7 @@ QString CliUnknownOption(const QString& option) {
 QString CliNoCommand() {
     return QStringLiteral(
         "не задана команда (ports, info, flash, upload, remove, erase, constants set, backup, "
-        "diff, restore, verify, run)");
+        "diff, restore, verify, run, panels)");
 }
 QString CliConstantsSetExpected() {
     return QStringLiteral("ожидается «constants set КЛЮЧ=ЗНАЧЕНИЕ...»");

@@ -405,6 +405,8 @@ private slots:
         line.Arm();
         JobRequest request = RequestOf(JobKind(kind), device);
         request.backupFirst = backup;
+        // An erase that points the plans back writes them and reads the panel once more: one reading here.
+        request.keepPlans = false;
         line.session().Submit(request, Port);
         QVERIFY(line.RunToJobEnd(2));
         const JobResult& r = line.ends().back();
