@@ -3,6 +3,9 @@
 #include "cli/held_panel.h"
 
 #include "engine/job_words.h"
+#include "texts/user_texts.h"
+
+#include <QDateTime>
 
 void HeldPanel::Hold() {
     // A fresh engine per port: nothing else can hold it, so the hold cannot be refused.
@@ -30,6 +33,14 @@ void HeldPanel::JobEnded(const JobResult& result) {
         return;
     reading_ = result.reading;
     fingerprint_ = PanelFingerprint::Of(*result.reading);
+}
+
+std::optional<PanelProfile> HeldPanel::Profile(QString* error) const {
+    if (!reading_) {
+        *error = Texts::PanelReadIncomplete();
+        return std::nullopt;
+    }
+    return BuildProfile(*reading_, port_, QDateTime::currentDateTimeUtc(), error);
 }
 
 void HeldPanel::Forget() {

@@ -31,6 +31,8 @@ public:
     // The last complete reading, and its fingerprint; nullopt until one completed.
     const std::optional<PanelReading>& reading() const { return reading_; }
     const std::optional<PanelFingerprint>& fingerprint() const { return fingerprint_; }
+    // The last complete reading as a profile read now; nullopt with the reason when there is none.
+    std::optional<PanelProfile> Profile(QString* error) const;
 
 private:
     EngineThread& engine_;

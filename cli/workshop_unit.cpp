@@ -7,8 +7,6 @@
 #include "service/backup_store.h"
 #include "texts/user_texts.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 #include <csignal>
 
@@ -229,10 +227,9 @@ void WorkshopUnit::OnJobEnded(const JobResult& r) {
 
 void WorkshopUnit::AfterRead() {
     QString error;
-    const std::optional<PanelReading>& reading = held_.reading();
-    now_ = reading ? BuildProfile(*reading, port_, QDateTime::currentDateTimeUtc(), &error) : std::nullopt;
+    now_ = held_.Profile(&error);
     if (!now_) {
-        Fail(Outcome::Failed, reading ? error : Texts::PanelReadIncomplete());
+        Fail(Outcome::Failed, error);
         return;
     }
     const PanelFingerprint found = *held_.fingerprint();
@@ -479,12 +476,10 @@ void WorkshopUnit::CheckStep() {
     // Every job ended with a refresh: the panel as read now is what the run left.
     Enter(WorkshopStep::Check);
     QString error;
-    const std::optional<PanelReading>& reading = held_.reading();
-    const std::optional<PanelProfile> after =
-        reading ? BuildProfile(*reading, port_, QDateTime::currentDateTimeUtc(), &error) : std::nullopt;
+    const std::optional<PanelProfile> after = held_.Profile(&error);
     if (!after) {
         Leave(QStringLiteral("failed"));
-        Fail(Outcome::Failed, reading ? error : Texts::PanelReadIncomplete());
+        Fail(Outcome::Failed, error);
         return;
     }
     report_.check = DiffProfiles(*after, *target_);
