@@ -12,6 +12,7 @@ int ExitCodeOf(Outcome outcome) {
     case Outcome::NotCarriedOut:
     case Outcome::Interrupted:
     case Outcome::Different:
+    case Outcome::OtherPanel:
         return ExitCode::JobFailed;
     case Outcome::UsageError:
         return ExitCode::Usage;
@@ -50,6 +51,8 @@ QString OutcomeName(Outcome outcome) {
         return QStringLiteral("no-answer");
     case Outcome::Different:
         return QStringLiteral("different");
+    case Outcome::OtherPanel:
+        return QStringLiteral("other-panel");
     }
     return QStringLiteral("failed");
 }
@@ -75,7 +78,7 @@ Outcome OutcomeOf(JobEnd end) {
     case JobEnd::Interrupted:
         return Outcome::Interrupted;
     case JobEnd::OtherPanel:
-        return Outcome::Refused;
+        return Outcome::OtherPanel;
     case JobEnd::Cancelled:
         break;
     }

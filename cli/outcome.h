@@ -18,6 +18,7 @@ enum class Outcome {
     ModemSilent,     // no poll for the watchdog's period
     NoAnswer,        // polls, but no answer to the command
     Different,       // the panel differs from a profile or from what was meant
+    OtherPanel,      // another panel answers on the port than the one the command read: refused
 };
 
 namespace ExitCode {

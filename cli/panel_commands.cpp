@@ -143,7 +143,7 @@ public:
         // Highest first, so no removal moves a file that a later one names; each names the file the first
         // reading showed, and the engine refuses when the panel holds another one there.
         for (int n : numbers_) {
-            const StoredFile& f = panel.files()[n - 1];
+            const StoredFile f = panel.files()[n - 1];
             plan.jobs.push_back(
                 KeepingPlans(JobRequest::Remove(static_cast<std::uint8_t>(n - 1),
                                                 f.readable ? std::optional(f.info) : std::nullopt),
@@ -155,7 +155,7 @@ public:
         QJsonArray removed;
         for (int i = 0; i < r.jobsDone; ++i) {
             const int n = numbers_[i];
-            const StoredFile& f = r.before.files()[n - 1];
+            const StoredFile f = r.before.files()[n - 1];
             removed.append(QJsonObject{{QStringLiteral("number"), n},
                                        {QStringLiteral("name"), f.readable ? QJsonValue(f.info.Name)
                                                                            : QJsonValue(QJsonValue::Null)}});

@@ -23,23 +23,23 @@ QJsonValue NumberOrNull(const std::optional<int>& number) {
 
 void PanelSnapshot::FileCountRead(int count) {
     // A new list: every file holds its place until its own reply names it.
-    files_.clear();
-    for (int i = 0; i < count; ++i) {
-        StoredFile f;
-        f.info.Index = static_cast<std::uint8_t>(i);
-        files_ << f;
-    }
+    reading_.files = PanelFiles(count);
 }
 
 void PanelSnapshot::FileInfoRead(const FileInfo& info, bool readable) {
-    if (info.Index < files_.size())
-        files_[info.Index] = StoredFile{info, readable};
+    if (info.Index < reading_.files.size())
+        reading_.files[info.Index] = readable ? std::optional(info) : std::nullopt;
 }
 
-PanelFiles PanelSnapshot::panelFiles() const {
-    PanelFiles files;
-    for (const StoredFile& f : files_)
-        files.append(f.readable ? std::optional(f.info) : std::nullopt);
+QList<StoredFile> PanelSnapshot::files() const {
+    QList<StoredFile> files;
+    for (qsizetype i = 0; i < reading_.files.size(); ++i) {
+        StoredFile f;
+        f.readable = reading_.files[i].has_value();
+        f.info = reading_.files[i].value_or(FileInfo{});
+        f.info.Index = static_cast<std::uint8_t>(i);
+        files << f;
+    }
     return files;
 }
 
@@ -55,7 +55,7 @@ bool PanelSnapshot::PlanFileMissing(int index) const {
 
 void PanelSnapshot::AddJson(QJsonObject& out) const {
     QJsonArray files;
-    for (const StoredFile& f : files_) {
+    for (const StoredFile& f : this->files()) {
         QJsonObject o{{QStringLiteral("number"), f.info.Index + 1}};
         if (f.readable) {
             o.insert(QStringLiteral("name"), f.info.Name);
@@ -69,14 +69,14 @@ void PanelSnapshot::AddJson(QJsonObject& out) const {
         files.append(o);
     }
     out.insert(QStringLiteral("files"), files);
-    out.insert(QStringLiteral("free"), NumberOrNull(free_));
-    out.insert(QStringLiteral("constants"), constants_ ? QJsonValue(ConstantsJson()) : QJsonValue::Null);
+    out.insert(QStringLiteral("free"), NumberOrNull(freeBytes()));
+    out.insert(QStringLiteral("constants"), constants() ? QJsonValue(ConstantsJson()) : QJsonValue::Null);
 }
 
 QJsonObject PanelSnapshot::ConstantsJson() const {
-    if (!constants_)
+    if (!constants())
         return {};
-    const ConstantsValues& c = *constants_;
+    const ConstantsValues& c = *constants();
     return QJsonObject{
         {QStringLiteral("identifier"), c.Identifier},
         {QStringLiteral("correction"), c.Correction},
@@ -92,15 +92,16 @@ QJsonObject PanelSnapshot::ConstantsJson() const {
 
 QString PanelSnapshot::Text() const {
     QStringList lines;
+    const QList<StoredFile> files = this->files();
     int nameWidth = 30;
-    for (const StoredFile& f : files_)
+    for (const StoredFile& f : files)
         nameWidth = std::max(nameWidth, static_cast<int>(ShownFileName(f.info.Name).size()));
     lines << QStringLiteral("%1  %2  %3  %4")
                  .arg(Texts::FileNumberHeader(), 3)
                  .arg(Texts::FileNameHeader(), -nameWidth)
                  .arg(Texts::FileTypeHeader(), -33)
                  .arg(Texts::FileSizeHeader());
-    for (const StoredFile& f : files_) {
+    for (const StoredFile& f : files) {
         const QString number = QString::number(f.info.Index + 1);
         if (!f.readable) {
             lines << QStringLiteral("%1  %2").arg(number, 3).arg(Texts::CliFileUnread());
@@ -112,20 +113,20 @@ QString PanelSnapshot::Text() const {
                      .arg(FileTypeName(f.info.TypeCode), -33)
                      .arg(FileSizeText(f.info.Size));
     }
-    if (free_)
-        lines << FreeSpaceText(*free_);
-    if (!constants_) {
+    if (freeBytes())
+        lines << FreeSpaceText(*freeBytes());
+    if (!constants()) {
         lines << Texts::CliConstantsUnread();
         return lines.join(QLatin1Char('\n'));
     }
-    const ConstantsValues& c = *constants_;
-    const auto plan = [this](int index) {
+    const ConstantsValues& c = *constants();
+    const auto plan = [this, &files](int index) {
         const std::optional<int> n = PlanNumber(index);
         if (!n)
             return Texts::PlanNone();
         if (PlanFileMissing(index))
             return Texts::PlanFileMissing(*n);
-        const StoredFile& f = files_[*n - 1];
+        const StoredFile& f = files[*n - 1];
         return f.readable ? QStringLiteral("%1 (%2)").arg(*n).arg(ShownFileName(f.info.Name))
                           : QString::number(*n);
     };

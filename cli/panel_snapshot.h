@@ -5,6 +5,7 @@
 #include "device/constants.h"
 #include "device/constants_rules.h"
 #include "filestore/file_list.h"
+#include "service/panel_profile.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -23,18 +24,24 @@ struct StoredFile {
 
 class PanelSnapshot {
 public:
-    // The engine's reports of a refresh, in the order they come.
+    PanelSnapshot() = default;
+    // A complete reading, as a job's result carries it.
+    explicit PanelSnapshot(PanelReading reading) : reading_(std::move(reading)) {}
+
+    // The engine's reports of a refresh, in the order they come: a reading that does not complete (a row
+    // the modem could not describe) is shown as far as it went.
     void FileCountRead(int count);
     void FileInfoRead(const FileInfo& info, bool readable);
-    void FreeSpaceRead(int bytes) { free_ = bytes; }
-    void ConstantsRead(const ConstantsValues& values) { constants_ = values; }
+    void FreeSpaceRead(int bytes) { reading_.freeBytes = bytes; }
+    void ConstantsRead(const ConstantsValues& values) { reading_.constants = values; }
 
-    const QList<StoredFile>& files() const { return files_; }
-    int fileCount() const { return static_cast<int>(files_.size()); }
+    const PanelReading& reading() const { return reading_; }
+    QList<StoredFile> files() const;
+    int fileCount() const { return static_cast<int>(reading_.files.size()); }
     // By index, as the constants' rules take them (nullopt: not readable).
-    PanelFiles panelFiles() const;
-    std::optional<int> freeBytes() const { return free_; }
-    const std::optional<ConstantsValues>& constants() const { return constants_; }
+    const PanelFiles& panelFiles() const { return reading_.files; }
+    std::optional<int> freeBytes() const { return reading_.freeBytes; }
+    const std::optional<ConstantsValues>& constants() const { return reading_.constants; }
 
     // 1-based as the window's table numbers files; nullopt for none (255). The number may name no file.
     std::optional<int> PlanNumber(int index) const;
@@ -48,7 +55,5 @@ public:
     QString Text() const;
 
 private:
-    QList<StoredFile> files_;
-    std::optional<int> free_;
-    std::optional<ConstantsValues> constants_;
+    PanelReading reading_;
 };

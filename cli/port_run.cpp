@@ -11,8 +11,8 @@
 #include <csignal>
 
 PortRun::PortRun(QString port, const PanelCommand& command, bool watchModem, PortServiceSetup service)
-    : command_(command), engine_(std::make_unique<EngineThread>()), watchModem_(watchModem),
-      backups_(service.backups) {
+    : command_(command), engine_(std::make_unique<EngineThread>()), held_(*engine_, port),
+      watchModem_(watchModem), backups_(service.backups) {
     result_.port = std::move(port);
     EngineReports* e = engine_->reports();
     connect(e, &EngineReports::fileCountRead, this, [this](int count) { panel_.FileCountRead(count); });
@@ -32,7 +32,9 @@ PortRun::PortRun(QString port, const PanelCommand& command, bool watchModem, Por
 PortRun::~PortRun() = default;
 
 void PortRun::Start() {
-    // The panel as it is now: every plan starts from it.
+    // The port is the command's until its end: another program cannot take it between two of its jobs.
+    held_.Hold();
+    // The panel as it is now: every plan starts from it, and every change is asked for it.
     Submit(JobRequest::Refresh());
     if (watchModem_)
         QTimer::singleShot(ModemAwaitedMs, this, &PortRun::CheckModemPolled);
@@ -50,9 +52,7 @@ void PortRun::CheckModemPolled() {
 void PortRun::Submit(JobRequest request) {
     AskAutomaticBackup(request, backups_);
     jobInFlight_ = true;
-    engine_->Post([port = result_.port, request = std::move(request)](LinkEngine& e) mutable {
-        e.session().Submit(std::move(request), port);
-    });
+    held_.Submit(std::move(request));
 }
 
 void PortRun::Stop(int signal) {
@@ -81,6 +81,10 @@ void PortRun::OnJobEnded(const JobResult& result) {
     if (ended_)
         return;
     result_.service.JobEnded(result);
+    held_.JobEnded(result);
+    // The whole reading stands for the rows reported before it.
+    if (result.reading && result.end != JobEnd::OtherPanel)
+        panel_ = PanelSnapshot(*result.reading);
     jobInFlight_ = false;
     result_.planMoves += result.planMoves;
     if (result_.stopSignal != 0) {
@@ -148,6 +152,7 @@ void PortRun::Finish(Outcome outcome, const QString& error) {
     ended_ = true;
     result_.outcome = outcome;
     result_.error = error;
+    held_.Release();
     // The port is let go at once, not when every other port is done; but not from inside a report, whose
     // sender would go with it.
     QMetaObject::invokeMethod(

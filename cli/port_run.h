@@ -1,7 +1,9 @@
 // One port's run: a link engine of its own, a first refresh, then the command's jobs one after another,
-// each asked of the engine when the one before it has ended well.
+// each asked of the engine when the one before it has ended well, on a port held from the first to the last
+// and for the panel the first refresh read.
 #pragma once
 
+#include "cli/held_panel.h"
 #include "cli/panel_command.h"
 #include "cli/service_tools.h"
 #include "engine/engine_thread.h"
@@ -48,6 +50,7 @@ private:
 
     const PanelCommand& command_;
     std::unique_ptr<EngineThread> engine_;
+    HeldPanel held_;
     PortResult result_;
     PanelSnapshot panel_; // as the reports of the latest refresh left it
     std::vector<JobRequest> jobs_;

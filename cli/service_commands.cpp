@@ -3,7 +3,6 @@
 #include "cli/service_commands.h"
 
 #include "cli/chosen_files.h"
-#include "cli/snapshot_profile.h"
 #include "device/firmware_image.h"
 #include "service/backup_store.h"
 #include "service/profile_diff.h"
@@ -25,7 +24,8 @@ JobPlan Refusal(Outcome outcome, const QString& error) {
 // The panel as just read, as a profile; nullopt when the reading was not complete (the plan says why).
 std::optional<PanelProfile> PanelNow(const PortResult& r, const PanelSnapshot& panel, JobPlan* refusal) {
     QString error;
-    std::optional<PanelProfile> profile = ProfileOf(panel, r.port, QDateTime::currentDateTimeUtc(), &error);
+    std::optional<PanelProfile> profile =
+        BuildProfile(panel.reading(), r.port, QDateTime::currentDateTimeUtc(), &error);
     if (!profile)
         *refusal = Refusal(Outcome::Failed, error);
     return profile;

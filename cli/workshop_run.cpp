@@ -74,7 +74,9 @@ QJsonObject ReportJson(const WorkshopReport& r, const WorkshopPlan& plan) {
                              {QStringLiteral("size"), plan.firmware.size()},
                              {QStringLiteral("sha256"), ImageSha256(plan.firmware)}});
     ServiceReport service = r.service;
-    service.backups.clear(); // "backup" says it
+    // "backup" says it; a retry that found another panel kept a backup of each, all in "backups".
+    if (service.backups.size() < 2)
+        service.backups.clear();
     AddServiceJson(service, o);
     return o;
 }
@@ -123,7 +125,9 @@ QString ReportText(const WorkshopReport& r, const WorkshopPlan& plan) {
                                              : Texts::WorkshopUnitFailedBecause(r.error));
     if (r.attempts > 1)
         parts << Texts::WorkshopAttempts(r.attempts);
-    if (!r.backup.isEmpty())
+    if (r.service.backups.size() > 1)
+        parts << Texts::WorkshopBackup(r.service.backups.join(QStringLiteral(", ")));
+    else if (!r.backup.isEmpty())
         parts << Texts::WorkshopBackup(r.backup);
     if (const QString f = FirmwareText(r, plan); !f.isEmpty())
         parts << f;

@@ -2,13 +2,10 @@
 // reports of its jobs.
 #include "cli/workshop_unit.h"
 
-#include "cli/snapshot_profile.h"
 #include "device/constants_rules.h"
 #include "engine/job_words.h"
 #include "service/backup_store.h"
 #include "texts/user_texts.h"
-
-#include <QDateTime>
 
 #include <algorithm>
 #include <csignal>
@@ -77,7 +74,7 @@ QString WorkshopStepName(WorkshopStep step) {
 WorkshopUnit::WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, bool dryRun,
                            PortServiceSetup service)
     : port_(std::move(port)), plan_(plan), backups_(service.backups && !dryRun),
-      engine_(std::make_unique<EngineThread>()) {
+      engine_(std::make_unique<EngineThread>()), held_(*engine_, port_) {
     report_.port = port_;
     report_.unit = unit;
     report_.identifier = plan.IdentifierFor(unit);
@@ -91,12 +88,6 @@ WorkshopUnit::WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, boo
                                       : QStringLiteral("off");
 
     EngineReports* e = engine_->reports();
-    connect(e, &EngineReports::fileCountRead, this, [this](int count) { panel_.FileCountRead(count); });
-    connect(e, &EngineReports::fileInfoRead, this,
-            [this](const FileInfo& info, bool readable) { panel_.FileInfoRead(info, readable); });
-    connect(e, &EngineReports::freeSpaceRead, this, [this](int bytes) { panel_.FreeSpaceRead(bytes); });
-    connect(e, &EngineReports::constantsRead, this,
-            [this](const ConstantsValues& v) { panel_.ConstantsRead(v); });
     connect(e, &EngineReports::queueMaximum, this, [this](int maximum) { queueMaximum_ = maximum; });
     connect(e, &EngineReports::queuePosition, this, [this](int position) {
         if (queueMaximum_ > 0)
@@ -112,10 +103,14 @@ WorkshopUnit::~WorkshopUnit() = default;
 
 void WorkshopUnit::Start() {
     report_.attempts = 1;
+    held_.Hold();
     BeginAttempt();
 }
 
 void WorkshopUnit::BeginAttempt() {
+    // Each attempt starts on the panel it finds: the cable may have moved while the line was down.
+    held_.Forget();
+    firmwareWritten_ = false;
     Enter(WorkshopStep::Read);
     Submit(JobRequest::Refresh());
 }
@@ -134,9 +129,7 @@ void WorkshopUnit::Leave(const QString& status) {
 
 void WorkshopUnit::Submit(JobRequest request) {
     jobInFlight_ = true;
-    engine_->Post([port = port_, request = std::move(request)](LinkEngine& e) mutable {
-        e.session().Submit(std::move(request), port);
-    });
+    held_.Submit(std::move(request));
 }
 
 void WorkshopUnit::Stop(int signal) {
@@ -158,6 +151,15 @@ void WorkshopUnit::OnJobEnded(const JobResult& r) {
         return;
     jobInFlight_ = false;
     report_.service.JobEnded(r);
+    held_.JobEnded(r);
+    if (r.kind == JobKind::Upload)
+        CountUploaded(r);
+    // The panel as a confirmed step left it, for a later attempt to recognise.
+    if (r.end == JobEnd::Done && ChangesPanel(r.kind) && held_.fingerprint()) {
+        known_.push_back(*held_.fingerprint());
+        if (r.kind == JobKind::Flash || firmwareWritten_)
+            withFirmware_.push_back(*held_.fingerprint());
+    }
     if (stopSignal_ != 0) {
         // Whatever the job's end, the unit stops here; an interrupted job says what it may have left.
         MarkStepFailed();
@@ -209,6 +211,8 @@ void WorkshopUnit::OnJobEnded(const JobResult& r) {
         // Whole files: a later attempt takes them as stored.
         if (uploading_)
             uploadsFrom_.reset();
+        else
+            report_.removed << removing_;
         NextFilesJob();
         return;
     case WorkshopStep::Constants:
@@ -223,13 +227,21 @@ void WorkshopUnit::OnJobEnded(const JobResult& r) {
 
 void WorkshopUnit::AfterRead() {
     QString error;
-    now_ = ProfileOf(panel_, port_, QDateTime::currentDateTimeUtc(), &error);
+    now_ = held_.Profile(&error);
     if (!now_) {
         Fail(Outcome::Failed, error);
         return;
     }
-    // The panel as it came to the bench, kept once: a second attempt finds it changed already.
-    if (backups_ && report_.backup.isEmpty()) {
+    const PanelFingerprint found = *held_.fingerprint();
+    const auto among = [&found](const std::vector<PanelFingerprint>& states) {
+        return std::find(states.begin(), states.end(), found) != states.end();
+    };
+    // An earlier attempt's work counts only where the panel shows the very state it left: the firmware
+    // written stays written on that panel, not on one the cable moved to.
+    firmwareWritten_ = among(withFirmware_);
+    // A backup of every panel the unit is about to change: the one it began with, and another one a retry
+    // finds. A panel in a state the unit itself left is covered by the backup of how it came.
+    if (backups_ && !among(known_)) {
         Enter(WorkshopStep::Backup);
         const std::optional<QString> path = BackupStore().Save(*now_, &error);
         if (!path) {
@@ -242,11 +254,24 @@ void WorkshopUnit::AfterRead() {
         report_.service.backups << *path;
         Leave(report_.backupStatus);
     }
+    if (!among(known_)) {
+        // A state no confirmed step left: the same panel when it holds constants the unit knew (an upload
+        // cut short changes files, never a constant), and its half-written files are the unit's to remove;
+        // otherwise another panel, and what the earlier attempt did is no part of its report.
+        const bool samePanel = std::any_of(known_.begin(), known_.end(), [&found](const PanelFingerprint& k) {
+            return CompareConstants(k.constants, found.constants) == PanelMatch::Same;
+        });
+        if (!samePanel)
+            ForgetSteps();
+        known_.push_back(found);
+    }
     if (!PlanTarget(*now_, &error)) {
         Fail(Outcome::Refused, error);
         return;
     }
     if (plan_.firmwarePath.isEmpty() || firmwareWritten_) {
+        if (firmwareWritten_)
+            report_.firmware = QStringLiteral("written");
         if (report_.dryRun)
             DryRunReport();
         else
@@ -259,6 +284,33 @@ void WorkshopUnit::AfterRead() {
         return;
     }
     FirmwareStep();
+}
+
+void WorkshopUnit::CountUploaded(const JobResult& result) {
+    // A cut-off upload names the files that may be incomplete; those before them are whole. Any other
+    // failure does not say how far the files got, so none is claimed.
+    if (result.end != JobEnd::Done && result.unfinishedFiles.isEmpty())
+        return;
+    for (std::size_t i = 0; i < uploads_.size(); ++i) {
+        if (result.end != JobEnd::Done && uploads_[i].path == result.unfinishedFiles.first())
+            break;
+        // A retry removes and uploads again what a cut-off upload left behind it.
+        if (!report_.uploaded.contains(uploadNames_[qsizetype(i)]))
+            report_.uploaded << uploadNames_[qsizetype(i)];
+    }
+}
+
+void WorkshopUnit::ForgetSteps() {
+    report_.uploaded.clear();
+    report_.removed.clear();
+    report_.firmwareMismatch.reset();
+    if (!plan_.firmwarePath.isEmpty())
+        report_.firmware = QStringLiteral("not-run");
+    if (plan_.constants)
+        report_.constants = QStringLiteral("not-run");
+    withFirmware_.clear();
+    known_.clear();
+    uploadsFrom_.reset();
 }
 
 bool WorkshopUnit::PlanTarget(const PanelProfile& now, QString* error) {
@@ -402,9 +454,7 @@ void WorkshopUnit::NextFilesJob() {
     filesJobs_.pop_back();
     uploading_ = next.kind == JobKind::Upload;
     if (next.kind == JobKind::Remove)
-        report_.removed << next.expected->Name;
-    else
-        report_.uploaded = uploadNames_;
+        removing_ = next.expected->Name;
     Submit(std::move(next));
 }
 
@@ -426,8 +476,7 @@ void WorkshopUnit::CheckStep() {
     // Every job ended with a refresh: the panel as read now is what the run left.
     Enter(WorkshopStep::Check);
     QString error;
-    const std::optional<PanelProfile> after =
-        ProfileOf(panel_, port_, QDateTime::currentDateTimeUtc(), &error);
+    const std::optional<PanelProfile> after = held_.Profile(&error);
     if (!after) {
         Leave(QStringLiteral("failed"));
         Fail(Outcome::Failed, error);
@@ -480,6 +529,7 @@ void WorkshopUnit::Finish() {
     if (ended_)
         return;
     ended_ = true;
+    held_.Release();
     // The port is let go at once, but not from inside a report, whose sender would go with it.
     QMetaObject::invokeMethod(
         this,

@@ -1,11 +1,12 @@
 // One panel of a workshop run, on a link engine of its own: read it, keep its backup, write the firmware
 // (unless it already matches), upload the files, write the constants, then read it back and compare it
-// with what was meant. A unit that the line let down is tried once more from the start; one that the panel
-// refused is not.
+// with what was meant. The port is held from the unit's first job to its last, and every change is asked for
+// the panel the unit began with, as its own confirmed steps changed it. A unit that the line let down is
+// tried once more from the start, on the panel it then finds; one that the panel refused is not.
 #pragma once
 
+#include "cli/held_panel.h"
 #include "cli/outcome.h"
-#include "cli/panel_snapshot.h"
 #include "cli/service_report.h"
 #include "cli/service_tools.h"
 #include "cli/workshop_plan.h"
@@ -38,8 +39,10 @@ struct WorkshopReport {
     // "none" (no image in the plan), "matched", "written", "would-write", "failed", "not-run".
     QString firmware = QStringLiteral("none");
     std::optional<int> firmwareMismatch; // the first differing block, when compared
-    QStringList uploaded;                // stored names, uploaded (or to upload in a dry run)
-    QStringList removed;                 // left half-written by a cut-off upload, removed on the retry
+    // Stored names the panel confirmed whole: AddFile confirmed by the count and every data block
+    // acknowledged (in a dry run: to upload).
+    QStringList uploaded;
+    QStringList removed; // left half-written by a cut-off upload, removed on the retry (confirmed)
     // "none" (no constants in the plan), "unchanged", "written", "would-write", "failed", "not-run".
     QString constants = QStringLiteral("none");
     std::optional<ProfileDiff> check; // the panel after against what was meant (a dry run: before)
@@ -72,6 +75,10 @@ signals:
 
 private:
     void BeginAttempt();
+    // The files of an upload that ended so that the panel holds whole.
+    void CountUploaded(const JobResult& result);
+    // A retry found another panel: the earlier attempt's steps are no part of its report.
+    void ForgetSteps();
     void Enter(WorkshopStep step);
     void Leave(const QString& status);
     void Submit(JobRequest request);
@@ -96,7 +103,7 @@ private:
     const WorkshopPlan& plan_;
     bool backups_;
     std::unique_ptr<EngineThread> engine_;
-    PanelSnapshot panel_;
+    HeldPanel held_;
     WorkshopReport report_;
     std::optional<WorkshopStep> step_;
     int queueMaximum_ = 0;
@@ -114,7 +121,11 @@ private:
     ConstantsValues values_;
     std::vector<JobRequest> filesJobs_;
     bool uploading_ = false; // the running files job is the upload
-    // Kept across attempts.
+    QString removing_;       // the running files job's file, when it is a removal
     bool firmwareWritten_ = false;
+    // Kept across attempts, and trusted by a later one only on the same panel: the panel as the unit first
+    // read it and as each of its confirmed steps left it, and those of them that hold the firmware written.
+    std::vector<PanelFingerprint> known_;
+    std::vector<PanelFingerprint> withFirmware_;
     std::optional<int> uploadsFrom_; // the store's count when the first upload began: files behind it are new
 };

@@ -193,6 +193,11 @@ QString PortHeld(const QString& held, const QString& asked) {
         .arg(held, asked);
 }
 
+QString PanelReadIncomplete() {
+    return QStringLiteral(
+        "пульт прочитан не полностью: не прочитаны все файлы, свободное место или константы");
+}
+
 QString RefreshStarted() {
     return QStringLiteral("Запрос текущего состояния...");
 }

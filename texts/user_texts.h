@@ -70,6 +70,9 @@ QString FilesMayBeErased();
 QString ConstantsMayBeWritten();
 QString PortHeld(const QString& held, const QString& asked);
 
+// A command's or a workshop unit's panel: its reading did not complete, so no change can be asked for it.
+QString PanelReadIncomplete();
+
 // Job starts.
 QString RefreshStarted(); // "Запрос текущего состояния..."
 QString FlashStarted();   // "Идет прошивка основной программы..."

@@ -151,6 +151,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(r, &EngineReports::fileInfoRead, this, &TForm1::OnFileInfoReply);
     connect(r, &EngineReports::freeSpaceRead, this, &TForm1::OnFreeSpaceReply);
     connect(r, &EngineReports::constantsRead, this, &TForm1::OnReadConstantsReply);
+    connect(r, &EngineReports::panelRead, this, &TForm1::OnPanelRead);
     connect(r, &EngineReports::statusText, StatusBar1,
             [this](const QString& text) { StatusBar1->showMessage(text); });
     connect(r, &EngineReports::jobStarted, this, [this](quint64, JobKind kind) { ShowJobStart(kind); });
@@ -492,6 +493,7 @@ QString TForm1::PortText() {
 
 void TForm1::SubmitJob(JobRequest request) {
     ApplySwitches(request);
+    AskForShownPanel(request);
     // The name is read here, for each job: the dialog's text is the one run-time copy of it.
     Post([name = PortText(), request = std::move(request)](LinkSession& s) mutable {
         s.Submit(std::move(request), name);

@@ -5,6 +5,7 @@
 #include "device/constants.h"
 #include "engine/engine_thread.h"
 #include "filestore/file_list.h"
+#include "service/panel_fingerprint.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -168,6 +169,10 @@ public:
     void OnFileInfoReply(const FileInfo& info, bool readable);
     void OnFreeSpaceReply(int freeBytes);
     void OnReadConstantsReply(const ConstantsValues& values);
+    // A reading shown has completed: the panel the window shows, which every change is asked for.
+    void OnPanelRead(const PanelReading& reading);
+    // The panel the window shows, from its last complete reading (nullopt: none since a refresh began).
+    const std::optional<PanelFingerprint>& ShownPanel() const { return shownPanel_; }
     void ToolButton4Click();
     void QueueFirmware(const QString& FileName);
     void ToolButton6Click();
@@ -190,6 +195,8 @@ public:
     // The port named in the settings dialog; SubmitJob, waiting for the job's id.
     QString PortName();
     std::uint64_t SubmitJobNow(JobRequest request);
+    // A changing job is asked for the panel the window shows, unless it names one already.
+    void AskForShownPanel(JobRequest& request) const;
 
     // A Yes/No box (question or warning); true only for Yes. A destructive question defaults to No.
     bool AskYesNo(QMessageBox::Icon icon, const QString& text,
@@ -252,6 +259,7 @@ private:
     // panel's identifier and plans, nor the PC's time zone, as this panel's.
     std::optional<ConstantsValues> panelConstants_;
     QString panelConstantsPort_;
+    std::optional<PanelFingerprint> shownPanel_;
     QFileDialog* OpenDialog1_ = nullptr;
     QFileDialog* OpenDialog2_ = nullptr;
 };

@@ -1,4 +1,4 @@
-// A copy is a panel profile (JSON); the reading behind it is gathered from the engine's refresh reports.
+// A copy is a panel profile (JSON) of the whole reading the engine's refresh ended with.
 #include "ui/panel_copies.h"
 
 #include "service/profile_diff.h"
@@ -13,19 +13,7 @@
 #include <QStatusBar>
 
 PanelCopies::PanelCopies(TForm1& form) : QObject(&form), form_(form) {
-    EngineReports* r = form.engine.reports();
-    connect(r, &EngineReports::fileCountRead, this, [this](int count) {
-        reading_ = PanelReading{};
-        reading_.files.resize(count);
-    });
-    connect(r, &EngineReports::fileInfoRead, this, [this](const FileInfo& info, bool readable) {
-        if (info.Index < reading_.files.size())
-            reading_.files[info.Index] = readable ? std::optional(info) : std::nullopt;
-    });
-    connect(r, &EngineReports::freeSpaceRead, this, [this](int bytes) { reading_.freeBytes = bytes; });
-    connect(r, &EngineReports::constantsRead, this,
-            [this](const ConstantsValues& values) { reading_.constants = values; });
-    connect(r, &EngineReports::jobEnded, this, &PanelCopies::OnJobEnded);
+    connect(form.engine.reports(), &EngineReports::jobEnded, this, &PanelCopies::OnJobEnded);
 }
 
 QFileDialog* PanelCopies::SaveDialog() {
@@ -74,7 +62,17 @@ void PanelCopies::Restore() {
 void PanelCopies::Read(Action action) {
     action_ = action;
     port_ = form_.PortName();
+    // A restore is two jobs, a reading and a save: another program must not take the port in between.
+    if (action == Action::Restore && !holding_)
+        holding_ = form_.engine.Call([port = port_](LinkEngine& e) { return e.session().Hold(port); });
     readingId_ = form_.SubmitJobNow(JobRequest::Refresh());
+}
+
+void PanelCopies::ReleasePort() {
+    if (!holding_)
+        return;
+    holding_ = false;
+    form_.Post([](LinkSession& s) { s.Release(); });
 }
 
 void PanelCopies::Refuse(const QString& text) {
@@ -83,15 +81,23 @@ void PanelCopies::Refuse(const QString& text) {
 }
 
 void PanelCopies::OnJobEnded(const JobResult& result) {
+    if (restoreId_ && result.id == *restoreId_) {
+        restoreId_.reset();
+        ReleasePort();
+        return;
+    }
     if (!readingId_ || result.id != *readingId_)
         return;
     readingId_.reset();
     // A reading that did not end well has said why in the log already.
-    if (result.end != JobEnd::Done)
+    if (result.end != JobEnd::Done) {
+        ReleasePort();
         return;
-    QString error;
+    }
+    QString error = Texts::PanelReadIncomplete();
     const std::optional<PanelProfile> panel =
-        BuildProfile(reading_, port_, QDateTime::currentDateTimeUtc(), &error);
+        result.reading ? BuildProfile(*result.reading, port_, QDateTime::currentDateTimeUtc(), &error)
+                       : std::nullopt;
     switch (action_) {
     case Action::Save:
         if (!panel || !WriteProfileFile(*panel, path_, &error))
@@ -116,11 +122,15 @@ void PanelCopies::OnJobEnded(const JobResult& result) {
         if (panel)
             values = RestoredConstants(*copy_, *panel, &error);
         if (!values) {
+            ReleasePort();
             Refuse(error);
             return;
         }
         form_.AddLog(Texts::RestoreStarted(path_));
-        form_.SubmitJob(JobRequest::SaveConstants(*values));
+        // Asked for the panel this reading showed, whatever the window shows by the time it runs.
+        JobRequest save = JobRequest::SaveConstants(*values);
+        save.panel = PanelFingerprint::Of(*result.reading);
+        restoreId_ = form_.SubmitJobNow(std::move(save));
         return;
     }
     }

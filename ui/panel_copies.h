@@ -1,5 +1,7 @@
 // The window's copies of the panel: saving one where the user chooses, comparing the panel with one, and
-// writing a copy's constants back. Each first reads the panel (a refresh job) and acts when that job ends.
+// writing a copy's constants back. Each first reads the panel (a refresh job) and acts when that job ends;
+// a restore holds the port from its reading to the end of its save, so the plan numbers it computed on
+// the reading are written to the store they were computed on.
 #pragma once
 
 #include "engine/job.h"
@@ -41,10 +43,12 @@ private:
     void Read(Action action);
     void OnJobEnded(const JobResult& result);
     void Refuse(const QString& text);
+    void ReleasePort();
 
     TForm1& form_;
-    PanelReading reading_; // the latest refresh, as the engine reported it
     std::optional<std::uint64_t> readingId_;
+    std::optional<std::uint64_t> restoreId_; // the restore's save, while it runs on the held port
+    bool holding_ = false;
     Action action_ = Action::Save;
     QString path_; // where to save, or the compared copy
     QString port_; // where the reading comes from

@@ -3,16 +3,20 @@
 #pragma once
 
 #include "link/text_1251.h"
+#include "support/run_until.h"
 #include "support/sim_process.h"
 #include "support/wire.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
 
 struct CliOutput {
     int exitCode = -1;
@@ -137,4 +141,44 @@ inline constexpr int Plan2 = 26;
 inline QString WriteFile(const QString& path, const QByteArray& content) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
+}
+
+inline QByteArray RandomBytes(int size, quint32 seed) {
+    QByteArray out(size, '\0');
+    QRandomGenerator rng(seed);
+    for (char& c : out)
+        c = char(rng.bounded(256));
+    return out;
+}
+
+// The lines of a JSON Lines output, each an object.
+inline QList<QJsonObject> JsonLines(const QByteArray& out) {
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : out.split('\n'))
+        if (!line.isEmpty())
+            lines << QJsonDocument::fromJson(line).object();
+    return lines;
+}
+
+// Runs `args`, which name `link` (leading to the modem `first`, started with --trace), until `first` has
+// carried out `commands` commands; then `link` leads to `second`, in one step, as a name that comes to
+// stand for another modem. The run's whole output once it ends; exit code -1 when `first` never got there.
+inline CliOutput RunAndMoveLink(Cli& cli, const QStringList& args, const SimProcess& first, int commands,
+                                const QString& link, const QString& second, int timeoutMs) {
+    QProcess* run = cli.start(args);
+    QByteArray events;
+    const bool reached = RunUntil(
+        [&] {
+            events += run->readAllStandardOutput();
+            return first.errorOutput().count("<- host ") >= commands;
+        },
+        timeoutMs, 5);
+    const bool moved =
+        reached && QFile::link(second, link + ".new") &&
+        std::rename(QFile::encodeName(link + ".new").constData(), QFile::encodeName(link).constData()) == 0;
+    CliOutput o = cli.finish();
+    o.out.prepend(events);
+    if (!moved)
+        o.exitCode = -1;
+    return o;
 }

@@ -230,9 +230,11 @@ private slots:
         QTest::addColumn<QString>("silentAfter"); // commands: the first reading takes 7
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("flash") << "8" << QStringList{"--no-backup", "flash", "%DIR%/small.mts"}
+        // The read that confirms the panel, then one block written.
+        QTest::newRow("flash") << "9" << QStringList{"--no-backup", "flash", "%DIR%/small.mts"}
                                << "Модем не подключен! — " + Texts::FirmwareMayBePartial() + ".";
-        // The count and the free space, AddFile and the count that confirms it, one block of data.
+        // The read that confirms the panel, the count and the free space, AddFile and the count that
+        // confirms it.
         QTest::newRow("upload")
             << "12" << QStringList{"upload", "%DIR%/plan.YP1"}
             << "Модем не подключен! — файл «%DIR%/plan.YP1» мог быть записан не полностью";

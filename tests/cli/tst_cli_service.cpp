@@ -18,14 +18,6 @@
 
 namespace {
 
-QByteArray RandomBytes(int size, quint32 seed) {
-    QByteArray out(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char& c : out)
-        c = char(rng.bounded(256));
-    return out;
-}
-
 QJsonObject ReadJson(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
@@ -43,15 +35,6 @@ QStringList FilesIn(const QString& folder) {
 int TimeZoneOf(const QByteArray& constants) {
     return std::int16_t(std::uint8_t(constants[ConstantsAt::TimeZone]) |
                         std::uint8_t(constants[ConstantsAt::TimeZone + 1]) << 8);
-}
-
-// The lines of a JSON Lines output, each an object.
-QList<QJsonObject> JsonLines(const QByteArray& out) {
-    QList<QJsonObject> lines;
-    for (const QByteArray& line : out.split('\n'))
-        if (!line.isEmpty())
-            lines << QJsonDocument::fromJson(line).object();
-    return lines;
 }
 
 } // namespace
@@ -467,23 +450,12 @@ void TstCliService::workshopRetryRedoesACutOffUpload() {
     const QString link = dir.filePath("modem");
     QVERIFY(QFile::link(first.slavePath(), link));
     Cli cli;
-    QProcess* run = cli.start({"--json", "-p", link, "run", plan});
-    QByteArray events;
-    // Each job of the unit opens the name again. Once the first modem has fallen silent, the job on it holds
-    // its port until the watchdog ends it, and only the second attempt opens the new link. (On a loaded
-    // machine a command asked twice may spend the first modem's budget before AddFile; the second attempt
-    // meets the same cut-off file on the second modem all the same.)
-    QVERIFY(RunUntil(
-        [&] {
-            events += run->readAllStandardOutput();
-            return first.errorOutput().count("<- host ") >= FirstModemCommands;
-        },
-        30000, 5));
-    QVERIFY(QFile::link(second.slavePath(), link + ".new"));
-    QVERIFY(std::rename(QFile::encodeName(link + ".new").constData(), QFile::encodeName(link).constData()) ==
-            0);
-    CliOutput o = cli.finish();
-    o.out.prepend(events);
+    // The unit holds its port between its jobs. Once the first modem has fallen silent, the job on it holds
+    // the port until the watchdog ends it and closes it, and only the second attempt opens the new link. (On
+    // a loaded machine a command asked twice may spend the first modem's budget before AddFile; the second
+    // attempt meets the same cut-off file on the second modem all the same.)
+    const CliOutput o = RunAndMoveLink(cli, {"--json", "-p", link, "run", plan}, first, FirstModemCommands,
+                                       link, second.slavePath(), 30000);
     QVERIFY2(o.exitCode == 0, o.describe());
     const QJsonObject report = JsonLines(o.out).last();
     const QString stored = Text(ToWin1251(zima).size() % 2 ? ToWin1251(zima) : ToWin1251(zima) + ' ');

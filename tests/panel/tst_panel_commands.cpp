@@ -81,6 +81,12 @@ struct Panel {
         w->CatchUp();
         return answered;
     }
+    // A changing job is asked for the panel the window shows: its constants are read before the job's
+    // commands.
+    void ConfirmPanel(const QByteArray& constants) {
+        modem.AnswerPanelCheck(constants);
+        w->CatchUp();
+    }
     QList<Command> Queue() const { return engine_access::Queue(w->engine); }
     QList<int> Types() const { return engine_access::QueueTypes(w->engine); }
     // The link comes up and the count reply starts the refresh of `count` files.
@@ -296,17 +302,19 @@ private slots:
     }
 
     // A double-click names the row's file as the last refresh showed it: the panel is asked what it holds
-    // at that index first, and only that file is removed. A file that moved there is left alone.
+    // at that index first, and only that file is removed. A file that moved there is left alone: the panel
+    // is not the one the window shows any more, and it is read again.
     void removal_data() {
         QTest::addColumn<QByteArray>("nowThere");
         QTest::addColumn<QList<Command>>("queued");
         QTest::addColumn<QString>("line");
         QTest::newRow("the same file")
             << FileInfoReply(2, 2, 9, "c") << QList<Command>{{0x14, Bytes({2})}, {0x10, {}}} << QString();
-        QTest::newRow("another file") << FileInfoReply(2, 2, 9, "d") << QList<Command>{}
-                                      << "Файл №3 в пульте уже другой (d): удаление отменено!";
-        QTest::newRow("another size") << FileInfoReply(2, 2, 10, "c") << QList<Command>{}
-                                      << "Файл №3 в пульте уже другой (c): удаление отменено!";
+        const QString changed = QStringLiteral("к порту подключен пульт «ID», но файлы в нем не те, что были "
+                                               "прочитаны: это другой пульт или его изменили");
+        QTest::newRow("another file") << FileInfoReply(2, 2, 9, "d") << QList<Command>{{0x10, {}}} << changed;
+        QTest::newRow("another size")
+            << FileInfoReply(2, 2, 10, "c") << QList<Command>{{0x10, {}}} << changed;
     }
     void removal() {
         QFETCH(QByteArray, nowThere);
@@ -327,6 +335,7 @@ private slots:
         p.w->StringGrid1DblClick();
         p.w->CatchUp();
         QCOMPARE(p.Types(), QList<int>{0x10});
+        p.ConfirmPanel(ConstantsReply("ID", 0, 0, 0, 0, 0));
         QVERIFY(p.Answer(Bytes({3})));
         QCOMPARE(p.Queue(), (QList<Command>{{0x11, Bytes({2})}}));
         QVERIFY(p.Answer(nowThere));
@@ -818,6 +827,7 @@ private slots:
         p.w->QueueFirmware(WriteFile(dir, "fw.mts", QByteArray(64, 'f')));
         p.w->CatchUp();
         QCOMPARE(p.Types(), (QList<int>{0x01, 0x01, 0x02, 0x02, 0x10}));
+        p.ConfirmPanel(ConstantsReply("ID", 0, 0, 0, 0, 0));
         QVERIFY(p.Answer(Bytes({0x00, 0, 0})));
         QVERIFY(p.Answer(Bytes({0x20, 0, 0})));
         QVERIFY(p.Answer(Bytes({0x00, 0, 0}))); // verified

@@ -64,6 +64,15 @@ bool QuestionShown() {
                        [](QWidget* w) { return qobject_cast<QMessageBox*>(w) && w->isVisible(); });
 }
 
+// Commands of the window's first reading of the demo panel: the count, each file's row, the free space and
+// the constants.
+int DemoReadingCommands() {
+    SimProcess demo;
+    if (!demo.start() || demo.stop() != 0)
+        return -1;
+    return 3 + int(SimState::Files(demo.state()).size());
+}
+
 int PlanByte(const QByteArray& constants, int plan) {
     return std::uint8_t(constants[24 + plan]);
 }
@@ -178,6 +187,72 @@ private slots:
         QCOMPARE(ZoneOf(constantsB), 300);
         QCOMPARE(int(std::int8_t(constantsB[21])), -9);
         QCOMPARE(b.watch.ends().size(), 3); // two readings and one save
+    }
+
+    // The cable moves from panel A to panel B while the window shows A: a save of what the window shows is
+    // refused with the engine's one line naming both, nothing reaches either panel, and the window then
+    // shows B as the engine read it.
+    void saveAfterTheCableMoved() {
+        const int reading = DemoReadingCommands();
+        QVERIFY(reading > 3);
+        QTemporaryDir dir;
+        const QString stateB = dir.filePath("b.json");
+        SimProcess sim({"--swap-after", QString::number(reading), "--state-b", stateB});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Bench b;
+        b.start(sim.slavePath());
+        QVERIFY(b.waitDone(1));
+        QCOMPARE(b.w->Edit1->text(), QStringLiteral("ПУЛЬТ-7"));
+
+        b.w->vzIntEdit2->SetValue(5);
+        const QStringList before = b.w.Log();
+        b.w->N9->trigger();
+        QVERIFY(b.watch.WaitForEnds(2, JobTimeoutMs));
+        b.w->CatchUp();
+        QCOMPARE(b.watch.ends().last(), JobEnd::OtherPanel);
+        const QString line = QStringLiteral("к порту подключен другой пульт: «ПУЛЬТ-9», а не «ПУЛЬТ-7»");
+        // The log as the user reads it, for whoever looks at a run.
+        qInfo().noquote() << "window log:\n" + b.w.Log().join(QLatin1Char('\n'));
+        QCOMPARE(b.w.Log().mid(before.size()).filter(line).size(), 1);
+        QCOMPARE(b.w->Edit1->text(), QStringLiteral("ПУЛЬТ-9"));
+        QVERIFY(b.w->ShownPanel().has_value());
+        QCOMPARE(b.w->ShownPanel()->identifier(), QStringLiteral("ПУЛЬТ-9"));
+
+        QCOMPARE(sim.stop(), 0);
+        const QJsonObject panels = sim.stats()["panels"].toObject();
+        QCOMPARE(panels["A"].toObject()["changes"].toObject(), QJsonObject());
+        QCOMPARE(panels["B"].toObject()["changes"].toObject(), QJsonObject());
+        QFile b2(stateB);
+        QVERIFY(b2.open(QIODevice::ReadOnly));
+        QCOMPARE(IdentifierOf(SimState::Constants(QJsonDocument::fromJson(b2.readAll()).object())),
+                 QStringLiteral("ПУЛЬТ-9"));
+    }
+
+    // A refresh cut off after the file count empties the plan choosers: the constants count as unread, and
+    // a save is refused instead of writing "no plan" over both annual plans.
+    void saveAfterACutRefresh() {
+        const int reading = DemoReadingCommands();
+        QVERIFY(reading > 3);
+        // The second reading's count and one file's row, then the line goes down.
+        SimProcess sim({"--hangup-after", QString::number(reading + 2)});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Bench b;
+        b.start(sim.slavePath());
+        QVERIFY(b.waitDone(1));
+        QVERIFY(b.w->ShownPanel().has_value());
+        b.w->ToolButton1Click();
+        QVERIFY(b.watch.WaitForEnds(2, JobTimeoutMs));
+        b.w->CatchUp();
+        QVERIFY(b.watch.results().last().readingCut);
+        QVERIFY(!b.w->ShownPanel().has_value());
+
+        const QStringList before = b.w.Log();
+        b.w->N9->trigger();
+        b.w->CatchUp();
+        QCOMPARE(b.w.Log().mid(before.size()).filter(Texts::ConstantsNotRead()).size(), 1);
+        QVERIFY(sim.waitForExit() != -1);
+        QVERIFY(sim.stats().contains("commands"));
+        QCOMPARE(sim.stats()["commands"].toObject()["WriteConstants"].toInt(), 0);
     }
 
     // Removing file 1 moves both plans. By default the removal points plan 1 back at its year plan by name

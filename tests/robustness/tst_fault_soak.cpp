@@ -2,9 +2,11 @@
 // modem that stalls before it takes a frame while its polls go on, with the engine's thread kept busy now
 // and then; now and then a second job is asked while an upload or a firmware job runs, and waits its turn.
 // Each job must end exact (success, and the modem holds what the job meant and the window shows it) or with
-// an error line, never in success with wrong data. OSTRAND_SOAK_JOBS, OSTRAND_SOAK_SEED, OSTRAND_SOAK_RATE
-// (probability of each fault), OSTRAND_SOAK_POLL_MS (the modem's poll period) and OSTRAND_SOAK_STALL_MS
-// (the longest stall of the engine's thread) make longer or harsher runs; scripts/soak.sh runs them.
+// an error line, never in success with wrong data. Now and then the cable moves to another panel in the
+// middle of a round: nothing of a job may reach that panel, so no job succeeds on it. OSTRAND_SOAK_JOBS,
+// OSTRAND_SOAK_SEED, OSTRAND_SOAK_RATE (probability of each fault), OSTRAND_SOAK_POLL_MS (the modem's poll
+// period) and OSTRAND_SOAK_STALL_MS (the longest stall of the engine's thread) make longer or harsher runs;
+// scripts/soak.sh runs them.
 #include "robustness/job_support.h"
 
 #include "filestore/file_type_name.h"
@@ -157,6 +159,9 @@ struct Intent {
     std::function<void(Memory&)> apply = [](Memory&) {};
     int addFiles = 0;
     int removeFiles = 0;
+    // A save the window refused because a reading cut short (or one still running) left the constants
+    // unread: no job was asked.
+    bool refusedUnread = false;
 
     QString name() const {
         return (second ? QStringLiteral("2nd-") : QString()) + QString::fromLatin1(KindName(kind));
@@ -184,6 +189,11 @@ struct Intent {
 constexpr std::array FaultKeys{"repliesDropped", "framesCorrupted", "noiseBursts", "hostFramesLost",
                                "pollsCrossed",   "pollBursts",      "pollPileups", "stalls"};
 
+QJsonObject ReadJsonFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
 } // namespace
 
 class TstFaultSoak : public QObject {
@@ -193,7 +203,8 @@ private slots:
     void jobsUnderFaults();
 
 private:
-    bool startModem(const QStringList& faults, quint64 seed);
+    // `moveAfter`: the cable moves to panel B after that many commands (0: it stays).
+    bool startModem(const QStringList& faults, quint64 seed, int moveAfter = 0);
     bool endJob();
     // Asks the window for a job of `kind`; `rows` are the files the table lists.
     void Ask(Kind kind, int job, const Memory& before, int rows, Intent* out);
@@ -209,10 +220,15 @@ private:
 };
 
 // A modem run for one job: the memory the last run left, the same port path, a trace of every frame.
-bool TstFaultSoak::startModem(const QStringList& faults, quint64 seed) {
+bool TstFaultSoak::startModem(const QStringList& faults, quint64 seed, int moveAfter) {
     QStringList args = faults;
     args << "--seed" << QString::number(seed) << "--state" << dir_.filePath("state.json") << "--link"
          << dir_.filePath("modem") << "--trace";
+    if (moveAfter > 0) {
+        // B starts as the other demo panel every time: whatever reached it shows in its statistics.
+        QFile::remove(dir_.filePath("b.json"));
+        args << "--swap-after" << QString::number(moveAfter) << "--state-b" << dir_.filePath("b.json");
+    }
     if (const int pollMs = EnvInt("OSTRAND_SOAK_POLL_MS", 0); pollMs > 0)
         args << "--poll-ms" << QString::number(pollMs);
     sim_ = std::make_unique<SimProcess>(args);
@@ -293,7 +309,10 @@ void TstFaultSoak::Ask(Kind kind, int job, const Memory& before, int rows, Inten
         w->ComboBox1->setCurrentIndex(job % 2);
         w->ComboBox2->setCurrentIndex(plan1);
         w->ComboBox3->setCurrentIndex(plan2);
+        const qsizetype lines = w.Log().size();
         w->N9->trigger();
+        w->CatchUp();
+        in.refusedUnread = w.Log().mid(lines).contains(Texts::ConstantsNotRead());
         in.parts = Constants;
         in.apply = [block = ConstantsBlock(id, correction, offset, job % 2, plan1, plan2)](Memory& m) {
             m.constants = block;
@@ -387,6 +406,19 @@ void TstFaultSoak::jobsUnderFaults() {
     int candidates = 0;       // uploads and firmware jobs: every second one has a second job asked behind it
     int pairs = 0;
     int pairsWaited = 0; // the second job was asked while the first still ran
+    int savesRefusedUnread = 0;
+    int cableMoves = 0;
+    int successOnWrongPanel = 0;
+    int readingsAcrossAMove = 0;
+    // Every fifth round, the cable moves after a drawn number of commands: before, during or after its jobs.
+    QRandomGenerator moveRng(seed + 0x5bd1e995u);
+    // A save the window refused asks no job: nothing of it is to be waited for or found on the modem.
+    const auto dropRefused = [&](std::vector<Intent>& intents) {
+        if (!intents.empty() && intents.back().refusedUnread) {
+            intents.pop_back();
+            ++savesRefusedUnread;
+        }
+    };
     for (int job = 1, asked = 0; asked < jobs; ++job) {
         const Memory before = MemoryOf(state_);
         const int rows = w->StringGrid1->rowCount() - 2; // the files the table lists
@@ -399,8 +431,9 @@ void TstFaultSoak::jobsUnderFaults() {
         if (kind == Kind::Removal && (before.files.isEmpty() || rows < 1))
             kind = Kind::Upload;
 
+        const int moveAfter = job % 5 == 3 ? int(moveRng.bounded(1, 60)) : 0;
         QVERIFY2(
-            startModem(faults, quint64(seed) * 100000 + quint64(job)),
+            startModem(faults, quint64(seed) * 100000 + quint64(job), moveAfter),
             qPrintable(QStringLiteral("job %1: the modem did not start: %2").arg(job).arg(sim_->error())));
         // Each round is read from a fresh log.
         w->Memo1->clear();
@@ -411,14 +444,16 @@ void TstFaultSoak::jobsUnderFaults() {
         Ask(kind, job, before, rows, &intents[0]);
         if (QTest::currentTestFailed())
             return;
+        dropRefused(intents);
         ++asked;
         if ((kind == Kind::Upload || kind == Kind::Firmware) && ++candidates % 2 == 0 && asked < jobs) {
             const int at = int(pairRng.bounded(0, 7));
             QVERIFY(RunUntil([&] { return (started > 0 && moves >= at) || !watch.ends().isEmpty(); },
                              JobTimeoutMs, 1));
             intents.emplace_back();
-            intents[1].second = true;
-            Ask((candidates / 2) % 2 ? Kind::Refresh : Kind::Constants, job, before, rows, &intents[1]);
+            intents.back().second = true;
+            Ask((candidates / 2) % 2 ? Kind::Refresh : Kind::Constants, job, before, rows, &intents.back());
+            dropRefused(intents);
             ++asked;
             ++pairs;
         }
@@ -427,6 +462,11 @@ void TstFaultSoak::jobsUnderFaults() {
                 .arg(job)
                 .arg(KindName(kind))
                 .arg(intents.size() > 1 ? QStringLiteral(", then ") + intents[1].name() : "");
+        if (intents.empty()) {
+            QVERIFY2(endJob(),
+                     qPrintable(QStringLiteral("%1: the link or the modem did not stop").arg(round)));
+            continue;
+        }
         if (!watch.WaitForEnds(int(intents.size()), JobTimeoutMs)) {
             const QString kept = Keep(seed, job, round + QStringLiteral(" did not end"));
             QFAIL(qPrintable(QStringLiteral("%1 did not end (seed %2; trace and log in %3)")
@@ -436,6 +476,19 @@ void TstFaultSoak::jobsUnderFaults() {
         }
         const QList<JobResult> results = watch.results();
         QVERIFY2(endJob(), qPrintable(QStringLiteral("%1: the link or the modem did not stop").arg(round)));
+        // Every job of a round was asked for panel A: a change on B is a change on the wrong panel, and a job
+        // that succeeded then succeeded there.
+        cableMoves += stats_.value("cableMoves").toInt();
+        const QJsonObject onB = stats_["panels"].toObject()["B"].toObject()["changes"].toObject();
+        if (!onB.isEmpty()) {
+            for (const JobResult& r : results)
+                successOnWrongPanel += r.end == JobEnd::Done;
+            wrong << QStringLiteral("%1: panel B carried out %2 (seed %3; trace and log in %4)")
+                         .arg(round, QString::fromUtf8(QJsonDocument(onB).toJson(QJsonDocument::Compact)))
+                         .arg(seed)
+                         .arg(Keep(seed, job, round + QStringLiteral(": changes on panel B")));
+            qInfo().noquote() << wrong.last();
+        }
         // Jobs end one at a time, in the order asked.
         QCOMPARE(results.size(), qsizetype(intents.size()));
         for (std::size_t i = 0; i < intents.size(); ++i)
@@ -515,8 +568,22 @@ void TstFaultSoak::jobsUnderFaults() {
                                       QString::fromLatin1(expected.constants.toHex(' '))));
         if (!(unknown & Program) && after.program != expected.program)
             blame(Program, QStringLiteral("the modem's program differs from the one meant"));
-        // The window shows the panel as the last job that ran read it.
-        if (lastRan >= 0 && results[lastRan].end == JobEnd::Done) {
+        // The window shows the panel as the last job that ran read it: A, or B when the cable moved there (a
+        // reading asks for no panel). A reading the move cut in two shows rows of both; it is counted, not
+        // laid at a job's door: the changes above are what must never go wrong.
+        const bool moved = stats_.value("cableMoves").toInt() > 0;
+        if (lastRan >= 0 && results[lastRan].end == JobEnd::Done && moved) {
+            const QJsonObject b = ReadJsonFile(dir_.filePath("b.json"));
+            const bool showsA =
+                TableShows(*w, SimState::Files(state_), Capacity) && PanelShows(*w, after.constants);
+            const bool showsB =
+                TableShows(*w, SimState::Files(b), Capacity) && PanelShows(*w, SimState::Constants(b));
+            if (!showsA && !showsB) {
+                ++readingsAcrossAMove;
+                qInfo().noquote()
+                    << QStringLiteral("%1: a reading across the move shows %2").arg(round, TableText(*w));
+            }
+        } else if (lastRan >= 0 && results[lastRan].end == JobEnd::Done) {
             if (!TableShows(*w, SimState::Files(state_), Capacity))
                 blame(0, QStringLiteral("the table shows %1").arg(TableText(*w)));
             else if (!PanelShows(*w, after.constants))
@@ -559,7 +626,11 @@ void TstFaultSoak::jobsUnderFaults() {
         tally << QStringLiteral("%1=%2").arg(QLatin1String(key)).arg(injected[QString::fromLatin1(key)]);
     tally << QStringLiteral("engineStalls=%1").arg(engineStalls) << QStringLiteral("pairs=%1").arg(pairs)
           << QStringLiteral("pairsWaited=%1").arg(pairsWaited)
-          << QStringLiteral("fileCommandsRepeatedInErrors=%1").arg(repeatedInErrors);
+          << QStringLiteral("fileCommandsRepeatedInErrors=%1").arg(repeatedInErrors)
+          << QStringLiteral("savesRefusedUnread=%1").arg(savesRefusedUnread)
+          << QStringLiteral("cableMoves=%1").arg(cableMoves)
+          << QStringLiteral("successOnWrongPanel=%1").arg(successOnWrongPanel)
+          << QStringLiteral("readingsAcrossAMove=%1").arg(readingsAcrossAMove);
     qInfo().noquote() << QStringLiteral("soak-faults ") + tally.join(QLatin1Char(' '));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     // The run proves something only if every kind of fault was injected while jobs ran, and a second job
@@ -568,6 +639,7 @@ void TstFaultSoak::jobsUnderFaults() {
         QVERIFY2(injected[QString::fromLatin1(key)] > 0, key);
     QVERIFY(engineStalls > 0);
     QVERIFY(pairsWaited > 0);
+    QVERIFY(cableMoves > 0);
     w_ = nullptr;
     sim_.reset();
 }

@@ -1,6 +1,6 @@
 // Panel profiles: made only from a panel read in full, written as the documented JSON, read back the same,
 // and refused with the field named when damaged, of another version, or no profile at all.
-#include "cli/snapshot_profile.h"
+#include "cli/panel_snapshot.h"
 #include "service/panel_profile.h"
 #include "texts/user_texts.h"
 
@@ -56,8 +56,8 @@ private slots:
 void TstPanelProfile::madeFromACompleteRefresh() {
     QString error;
     const std::optional<PanelProfile> p =
-        ProfileOf(SampleSnapshot(), QStringLiteral("/dev/ttyUSB0"),
-                  QDateTime(QDate(2026, 12, 15), QTime(13, 0, 0, 250), QTimeZone(3 * 3600)), &error);
+        BuildProfile(SampleSnapshot().reading(), QStringLiteral("/dev/ttyUSB0"),
+                     QDateTime(QDate(2026, 12, 15), QTime(13, 0, 0, 250), QTimeZone(3 * 3600)), &error);
     QVERIFY2(p, qPrintable(error));
     // The time of reading is kept in UTC, whatever zone it was given in.
     CompareProfiles(*p, SamplePanel());
@@ -66,14 +66,14 @@ void TstPanelProfile::madeFromACompleteRefresh() {
 void TstPanelProfile::notMadeFromAnIncompleteOne_data() {
     QTest::addColumn<PanelReading>("reading");
     QTest::addColumn<QString>("error");
-    const PanelReading full = ReadingOf(SampleSnapshot());
+    const PanelReading full = SampleSnapshot().reading();
     PanelReading noConstants = full;
     noConstants.constants.reset();
     QTest::newRow("constants not read") << noConstants << Texts::ProfileMissingConstants();
     PanelReading noFree = full;
     noFree.freeBytes.reset();
     QTest::newRow("free space not read") << noFree << Texts::ProfileMissingFreeSpace();
-    QTest::newRow("second file not read") << ReadingOf(SampleSnapshot(1)) << Texts::ProfileMissingFile(2);
+    QTest::newRow("second file not read") << SampleSnapshot(1).reading() << Texts::ProfileMissingFile(2);
 }
 
 void TstPanelProfile::notMadeFromAnIncompleteOne() {

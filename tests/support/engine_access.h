@@ -100,6 +100,12 @@ public:
         Receive(engine_, Frame(std::uint8_t(queue.first().type), replyPayload));
         return true;
     }
+    // A job asked for one panel first reads its constants, at a poll and ahead of its queue: the modem
+    // answers with `constantsPayload`.
+    void AnswerPanelCheck(const QByteArray& constantsPayload) {
+        Poll();
+        Receive(engine_, Frame(0x05, constantsPayload));
+    }
 
 private:
     const EngineThread& engine_;

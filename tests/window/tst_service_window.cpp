@@ -104,9 +104,9 @@ private slots:
     }
 
     // A copy saved, the panel changed, the comparison names the change, and its button writes the copy's
-    // constants back.
+    // constants back: its reading and its save on one open of the port, which is closed at the end.
     void copySavedComparedRestored() {
-        Bench b;
+        Bench b({"--trace"});
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         QTemporaryDir dir;
         const QString copy = dir.filePath("copy.json");
@@ -135,11 +135,14 @@ private slots:
         QCOMPARE(lines, QStringLiteral("Отличия пульта от профиля:\n"
                                        "  смещение часового пояса: в пульте 240 минут, в профиле %1 минут;")
                             .arg(offset));
+        const qsizetype attached = b.sim.errorOutput().count("host attached");
         b.w->Copies->DiffDialog()->RestoreButton->click();
         // A fresh reading, then the constants' job with its backup first.
         QVERIFY(b.waitEnds(6));
         QCOMPARE(b.watch.ends().mid(4), (QList<JobEnd>{JobEnd::Done, JobEnd::Done}));
         QCOMPARE(b.watch.results().last().kind, JobKind::SaveConstants);
+        QTRY_VERIFY(!engine_access::PortOpen(b.w->engine));
+        QCOMPARE(b.sim.errorOutput().count("host attached"), attached + 1);
         QCOMPARE(b.w->vzIntEdit1->Value(), offset);
         QCOMPARE(b.sim.stop(), 0);
         const QByteArray constants = SimState::Constants(b.sim.state());

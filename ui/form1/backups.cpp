@@ -59,6 +59,7 @@ void TForm1::ApplySwitches(JobRequest& request) {
 
 std::uint64_t TForm1::SubmitJobNow(JobRequest request) {
     ApplySwitches(request);
+    AskForShownPanel(request);
     return engine.Call([name = PortName(), &request](LinkEngine& e) {
         return e.session().Submit(std::move(request), name);
     });

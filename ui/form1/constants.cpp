@@ -3,6 +3,7 @@
 // user confirms the unusual ones), the time-zone box from the operating system, and the number boxes
 // marking a value the panel cannot take or would most likely not want.
 #include "device/constants_rules.h"
+#include "engine/job_words.h"
 #include "texts/user_texts.h"
 #include "ui/ostrand.h"
 #include "ui/plan_chooser.h"
@@ -58,6 +59,7 @@ void TForm1::SaveConstants() {
 void TForm1::ForgetPanel() {
     panelConstants_.reset();
     panelConstantsPort_.clear();
+    shownPanel_.reset();
     Edit1->clear();
     vzIntEdit2->SetValue(0);
     ComboBox1->setCurrentIndex(0);
@@ -65,6 +67,15 @@ void TForm1::ForgetPanel() {
         chooser->clear();
         chooser->clearEditText();
     }
+}
+
+void TForm1::OnPanelRead(const PanelReading& reading) {
+    shownPanel_ = PanelFingerprint::Of(reading);
+}
+
+void TForm1::AskForShownPanel(JobRequest& request) const {
+    if (ChangesPanel(request.kind) && !request.panel)
+        request.panel = shownPanel_;
 }
 
 void TForm1::OnReadConstantsReply(const ConstantsValues& values) {

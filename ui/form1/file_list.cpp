@@ -13,6 +13,10 @@ void TForm1::ToolButton1Click() {
 }
 
 void TForm1::OnFileCountReply(int count) {
+    // A new reading empties the plan choosers: until it completes, the constants shown are not the panel's,
+    // and a save would write plans the choosers lost. The panel shown is known again at its end.
+    panelConstants_.reset();
+    shownPanel_.reset();
     for (QComboBox* chooser : {ComboBox2, ComboBox3})
         PlanChooser::Reset(chooser);
     // One pass of bare row changes, not a cell at a time: a full store has 257 rows, and every cell set

@@ -27,12 +27,15 @@ QString PhaseWord(JobProgress::Phase phase) {
     return Texts::PhaseReading();
 }
 
-TForm1::StatusTone ToneOf(JobEnd end) {
-    switch (end) {
+TForm1::StatusTone ToneOf(const JobResult& result) {
+    switch (result.end) {
     case JobEnd::Done:
         return TForm1::StatusTone::Success;
     case JobEnd::Refused:
         return TForm1::StatusTone::Refusal;
+    case JobEnd::OtherPanel:
+        // Amber only while the panel the job was asked for was left as it was.
+        return result.panelTouched ? TForm1::StatusTone::Failure : TForm1::StatusTone::Refusal;
     default:
         return TForm1::StatusTone::Failure;
     }
@@ -136,7 +139,7 @@ void TForm1::ShowJobEnding(const JobResult& result) {
     const QString line = result.end == JobEnd::PortUnavailable && !result.reason.isEmpty()
                              ? result.reason
                              : JobEndingLine(result);
-    ShowStatus(Texts::JobStatus(job, line), ToneOf(result.end));
+    ShowStatus(Texts::JobStatus(job, line), ToneOf(result));
 }
 
 void TForm1::ToolButton15Click() {
