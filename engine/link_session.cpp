@@ -83,8 +83,11 @@ void LinkSession::NoteArrival() {
     const std::int64_t now = host_.NowMs();
     // Decided before the chunk's polls are answered: not even a copy of a frame already sent may go out to
     // whatever panel answers after the gap.
-    if (lastArrivalMs_ && now - *lastArrivalMs_ >= PollGapMs && job_ && job_->panel)
-        dispatcher_.guard().AskIdentity();
+    if (lastArrivalMs_ && now - *lastArrivalMs_ >= PollGapMs && job_) {
+        if (job_->panel)
+            dispatcher_.guard().AskIdentity();
+        job_->readingGap = job_->readingOpen;
+    }
     lastArrivalMs_ = now;
 }
 

@@ -145,6 +145,8 @@ public:
     // cable to another panel takes seconds. A needless check costs one ReadConstants; a missed one could
     // write to another panel.
     static constexpr std::int64_t PollGapMs = 1000;
+    // A reading a gap fell inside is begun again this often; after that it counts as cut, never as a panel.
+    static constexpr int ReadingRestarts = 2;
 
     // Free bytes of the panel's store as last reported.
     std::int32_t FreeSpace = 10000;
@@ -192,6 +194,12 @@ private:
         // The last reading shown, once complete; or a reading shown that has not completed.
         std::optional<PanelReading> reading;
         bool readingCut = false;
+        // A reading under way (from its count to its constants), whether a gap in the polls fell inside it
+        // (a cable moved then: its count and its rows may come from two panels), and how often it was begun
+        // again for that.
+        bool readingOpen = false;
+        bool readingGap = false;
+        int readingRestarts = 0;
         // The files the annual plans named when the job started (from the last complete reading of this
         // port); nullopt inside: no file. Empty when that reading is not known.
         std::optional<std::array<std::optional<QString>, 2>> planNames;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "device/constants_rules.h"
+#include "link/log_categories.h"
 #include "link/message_types.h"
 #include "texts/user_texts.h"
 
@@ -36,6 +37,8 @@ void LinkSession::OnListCount(ReplyPayload payload) {
     }
     reading_ = PanelReading{};
     reading_.files.resize(*count);
+    job_->readingOpen = true;
+    job_->readingGap = false;
     // A backup's reading is the backup's alone: the front end keeps showing the panel as it did, with the
     // values the user is about to write.
     if (!job_->backupReading) {
@@ -99,6 +102,27 @@ void LinkSession::OnListConstants(ReplyPayload payload) {
 }
 
 void LinkSession::OnReadingComplete() {
+    job_->readingOpen = false;
+    if (job_->readingGap) {
+        // The polls stopped in the middle of it: the count may be one panel's and the rows another's. Such a
+        // reading is no panel's; it is begun again, and what it shows stays partial until one completes.
+        job_->readingGap = false;
+        if (job_->readingRestarts++ < ReadingRestarts) {
+            qCDebug(lcJob) << "a gap in the polls fell inside the reading: reading again";
+            RequestStatus(job_->expectListCount);
+            return;
+        }
+        if (job_->backupReading) {
+            EndJob(JobEnd::Refused, Texts::PanelNotConfirmed());
+            return;
+        }
+        if (!job_->failure) {
+            job_->failure = JobEnd::StoreMismatch;
+            job_->failureLine = Texts::ReadingAcrossGaps();
+            AddLog(job_->failureLine);
+        }
+        return;
+    }
     lastReading_ = reading_;
     lastReadingPort_ = portName_;
     const std::optional<PanelFingerprint> read = PanelFingerprint::Of(reading_);

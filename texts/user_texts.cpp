@@ -165,6 +165,10 @@ QString PanelNotConfirmed() {
     return QStringLiteral("Константы пульта не прочитаны: неизвестно, тот ли пульт подключен, ничего не "
                           "записано!");
 }
+QString ReadingAcrossGaps() {
+    return QStringLiteral(
+        "Пульт не прочитан: связь с модемом прерывалась во время чтения, повторите обновление!");
+}
 QString OtherPanelAfterChanges(const QString& line, const QString& expected, const QString& changes) {
     return QStringLiteral("%1; пульт «%2»: %3").arg(line, expected, changes);
 }

@@ -61,6 +61,8 @@ QString OtherPanel(const QString& found, const QString& expected); // "к пор
 QString PanelFilesDiffer(const QString& identifier);
 QString PanelConstantsDiffer(const QString& identifier);
 QString PanelNotConfirmed();
+// A reading the modem's polls stopped in the middle of, again and again: it may mix two panels.
+QString ReadingAcrossGaps();
 // The line above, and what the job may already have changed on the panel it was asked for.
 QString OtherPanelAfterChanges(const QString& line, const QString& expected, const QString& changes);
 QString FirmwareMayBePartial(); // "прошивка могла быть записана не полностью: повторите прошивку"

@@ -262,6 +262,48 @@ private slots:
         QCOMPARE(r.reading->constants->Identifier, B);
     }
 
+    // A reading that a moved cable cut in two is no panel's (the first panel's count, the other's rows): it
+    // is read again, and what is reported whole is the panel now there. A line whose polls keep stopping
+    // mid-reading ends the refresh with its line and no reading at all.
+    void readingAcrossAMove_data() {
+        QTest::addColumn<int>("moves");
+        QTest::newRow("moved once") << 1;
+        QTest::newRow("moved at every reading") << 1 + LinkSession::ReadingRestarts;
+    }
+    void readingAcrossAMove() {
+        QFETCH(int, moves);
+        PanelDevice first = PanelDevice::Demo();
+        PanelDevice other = Renamed(PanelDevice::Demo(), B);
+        other.RemoveFile(3);
+        VirtualLine line(first);
+        line.session().Submit(JobRequest::Connect(), Port);
+        QVERIFY(line.RunToJobEnd(1));
+        const qsizetype shown = line.readings().size();
+        line.session().Submit(JobRequest::Refresh(), Port);
+        for (int m = 0; m < moves; ++m) {
+            // Moved after the reading's first row: its count is the panel's the cable leaves.
+            QVERIFY(line.RunUntil([&] { return line.files().size() == 1; }));
+            line.MoveCable(Port, m % 2 == 0 ? other : first);
+            QVERIFY(line.RunUntil([&] { return line.files().size() != 1; }));
+        }
+        QVERIFY(line.RunToJobEnd(2));
+        const JobResult& r = line.ends().back();
+        if (moves > LinkSession::ReadingRestarts) {
+            QCOMPARE(r.end, JobEnd::StoreMismatch);
+            QCOMPARE(r.line, Texts::ReadingAcrossGaps());
+            QVERIFY(r.readingCut);
+            QVERIFY(!r.reading);
+            QCOMPARE(line.readings().size(), shown);
+            return;
+        }
+        QCOMPARE(r.end, JobEnd::Done);
+        QCOMPARE(line.readings().size(), shown + 1);
+        const PanelReading& read = line.readings().back();
+        QCOMPARE(read.constants->Identifier, B);
+        QCOMPARE(read.files.size(), other.fileCount());
+        QCOMPARE(PanelFingerprint::Of(*r.reading), PanelFingerprint::Of(read));
+    }
+
     // A held port opens at the holder's first job and stays open between its jobs: polls get no answer and
     // the watchdog rests, however long. A job for another port is refused meanwhile. Releasing, the probe
     // and an interrupt each end the hold with the port closed and the watchdog stopped; jobs after it open
