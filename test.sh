@@ -78,7 +78,10 @@ stage_asan() {
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOSTRAND_SANITIZE=ON -DOSTRAND_BENCH=OFF
   cmake --build build-asan -j"$jobs"
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # The sanitizer looks at memory, not at fault coverage: the normal build runs the full sample of fault
+  # schedules, this one a fifth of it, which an unoptimized sanitized build runs in minutes, not ten.
+  OSTRAND_SCHEDULES="${OSTRAND_SCHEDULES:-100}" \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$ctest_jobs" "${ctest_args[@]}"
 }
 

@@ -120,7 +120,8 @@ private slots:
         b.w->ToolButton1Click();
         b.w->CatchUp();
         QVERIFY(ShownIn(*b.w, TForm1::StatusTone::Plain));
-        QVERIFY(ShownStatus(*b.w).text.startsWith(QStringLiteral("Обновление: ")));
+        // Its name, then its phase once the engine has one ("Обновление...", "Обновление: чтение...").
+        QVERIFY(ShownStatus(*b.w).text.startsWith(QStringLiteral("Обновление")));
         QVERIFY(b.waitEnds(3));
     }
 
