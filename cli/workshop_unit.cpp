@@ -5,6 +5,7 @@
 #include "cli/snapshot_profile.h"
 #include "device/constants_rules.h"
 #include "engine/job_words.h"
+#include "register/register_feed.h"
 #include "service/backup_store.h"
 #include "texts/user_texts.h"
 
@@ -103,6 +104,8 @@ WorkshopUnit::WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, boo
             emit progress(std::max(0, queueMaximum_ - position), queueMaximum_);
     });
     connect(e, &EngineReports::jobEnded, this, &WorkshopUnit::OnJobEnded);
+    register_ = new RegisterFeed(
+        e, [port = port_] { return port; }, e);
     // The unit keeps its own backup from its first reading; the trace follows every attempt.
     if (service.trace)
         engine_->Call([&](LinkEngine& engine) { engine.SetTrafficTap(std::move(service.trace)); });
@@ -133,6 +136,7 @@ void WorkshopUnit::Leave(const QString& status) {
 }
 
 void WorkshopUnit::Submit(JobRequest request) {
+    register_->Submitting(request);
     jobInFlight_ = true;
     engine_->Post([port = port_, request = std::move(request)](LinkEngine& e) mutable {
         e.session().Submit(std::move(request), port);
@@ -231,13 +235,15 @@ void WorkshopUnit::AfterRead() {
     // The panel as it came to the bench, kept once: a second attempt finds it changed already.
     if (backups_ && report_.backup.isEmpty()) {
         Enter(WorkshopStep::Backup);
-        const std::optional<QString> path = BackupStore().Save(*now_, &error);
+        const std::optional<QString> path =
+            BackupStore(register_->BackupRoot()).Save(*now_, &error, register_->FilingNow(*now_, port_));
         if (!path) {
             Leave(QStringLiteral("failed"));
             Fail(Outcome::Refused, Texts::BackupFailed(error));
             return;
         }
         report_.backup = *path;
+        register_->BackupWritten(*path);
         report_.backupStatus = QStringLiteral("done");
         report_.service.backups << *path;
         Leave(report_.backupStatus);
@@ -255,7 +261,7 @@ void WorkshopUnit::AfterRead() {
     }
     if (plan_.verifyFirst || report_.dryRun) {
         Enter(WorkshopStep::Verify);
-        Submit(JobRequest::VerifyImage(plan_.firmware));
+        Submit(JobRequest::VerifyImage(plan_.firmware, false, plan_.firmwarePath));
         return;
     }
     FirmwareStep();
@@ -372,7 +378,7 @@ bool WorkshopUnit::PlanTarget(const PanelProfile& now, QString* error) {
 
 void WorkshopUnit::FirmwareStep() {
     Enter(WorkshopStep::Firmware);
-    Submit(JobRequest::Flash(plan_.firmware));
+    Submit(JobRequest::Flash(plan_.firmware, false, plan_.firmwarePath));
 }
 
 void WorkshopUnit::FilesStep() {

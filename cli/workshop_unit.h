@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+class RegisterFeed;
+
 enum class WorkshopStep { Read, Backup, Verify, Firmware, Files, Constants, Check };
 
 // "read", "backup", ...: the step's name in the JSON events.
@@ -54,6 +56,8 @@ public:
 
     // The engine's reports, for the log; null once the unit has ended.
     EngineReports* reports() const { return engine_ ? engine_->reports() : nullptr; }
+    // What this unit puts into the panel register; null once its engine is gone.
+    RegisterFeed* registerFeed() const { return engine_ ? register_ : nullptr; }
     const WorkshopReport& report() const { return report_; }
     bool ended() const { return ended_; }
 
@@ -96,6 +100,7 @@ private:
     const WorkshopPlan& plan_;
     bool backups_;
     std::unique_ptr<EngineThread> engine_;
+    RegisterFeed* register_ = nullptr; // owned by the engine's reports
     PanelSnapshot panel_;
     WorkshopReport report_;
     std::optional<WorkshopStep> step_;

@@ -351,7 +351,9 @@ void TstCliService::backupNotWrittenStopsTheJob() {
     QVERIFY(!WriteFile(QFileInfo(cli.backupRoot()).path(), "not a folder").isEmpty());
     const CliOutput o = cli.run({"--port", sim.slavePath(), "flash", image});
     QCOMPARE(sim.stop(), 0);
-    QVERIFY2(o.exitCode == 1 && o.oneErrorLine(), o.describe());
+    // The register in the same folder cannot be written either: its one line, then the refusal.
+    QVERIFY2(o.exitCode == 1 && o.errorLines().size() == 2, o.describe());
+    QVERIFY2(o.errorLines()[0].startsWith("ostrand-cli: Реестр пультов не записан"), o.describe());
     QVERIFY2(o.errText().contains(QStringLiteral("Резервная копия пульта не записана (%1/ПУЛЬТ-7: папку не "
                                                  "удаётся создать.): пульт не изменён!")
                                       .arg(cli.backupRoot())),
