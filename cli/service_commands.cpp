@@ -8,6 +8,7 @@
 #include "filestore/file_upload.h"
 #include "register/content_store.h"
 #include "register/register_layout.h"
+#include "register/register_recorder.h"
 #include "register/restore_plan.h"
 #include "service/backup_store.h"
 #include "service/data_folder.h"
@@ -64,7 +65,11 @@ public:
         QString error;
         QString path = output_;
         if (path.isEmpty()) {
-            const std::optional<QString> saved = BackupStore().Save(*profile, &error);
+            // Filed as the automatic backups are: under the register's panel, with the files' contents.
+            RegisterRecorder recorder(DataFolder());
+            const std::optional<BackupFiling> filing = recorder.FilingFor(*profile, r.port, &error);
+            const std::optional<QString> saved = BackupStore(recorder.layout().backups)
+                                                     .Save(*profile, &error, filing.value_or(BackupFiling{}));
             if (!saved)
                 return Refusal(Outcome::Failed, Texts::CopyNotSaved(error));
             path = *saved;
@@ -148,11 +153,12 @@ public:
             put.append(u.file.name);
         }
         r.service.fields.insert(QStringLiteral("files_restored"), put);
-        QStringList lines{Texts::ConstantsRestored(r.port, path_)};
+        QStringList lines;
         if (!files.empty()) {
-            lines << Texts::RestoreFilesToPut(int(files.size()));
+            lines << Texts::RestoreFilesPut(r.port, int(files.size()));
             plan.jobs.push_back(JobRequest::Upload(std::move(files)));
         }
+        lines << Texts::ConstantsRestored(r.port, path_);
         r.service.text = (lines + gaps).join(QLatin1Char('\n'));
         plan.jobs.push_back(JobRequest::SaveConstants(*restore.constants));
         return plan;

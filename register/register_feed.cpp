@@ -3,6 +3,9 @@
 // matched to the jobs by kind (a job cancelled before it started ends without starting).
 #include "register/register_feed.h"
 
+#include "engine/job_words.h"
+#include "filestore/file_upload.h"
+#include "link/text_1251.h"
 #include "register/panel_state.h"
 #include "register/register_log.h"
 #include "service/data_folder.h"
@@ -19,17 +22,9 @@ namespace {
 // How many recorded states the backup writer can find its reading among.
 constexpr int FilingsKept = 8;
 
-bool ChangesPanel(JobKind kind) {
-    switch (kind) {
-    case JobKind::Flash:
-    case JobKind::Upload:
-    case JobKind::Remove:
-    case JobKind::Erase:
-    case JobKind::SaveConstants:
-        return true;
-    default:
-        return false;
-    }
+// A stored file as the panel lists it, for matching contents to it.
+QString Signature(const QString& name, int type, int size) {
+    return QStringLiteral("%1/%2/").arg(type).arg(size) + name;
 }
 
 } // namespace
@@ -52,6 +47,8 @@ void RegisterFeed::SetDataFolder(const QString& folder) {
     recorder_ = std::make_unique<RegisterRecorder>(folder_);
     std::lock_guard lock(filings_->mutex);
     filings_->byState.clear();
+    filings_->panelKey.clear();
+    filings_->contents.clear();
 }
 
 QString RegisterFeed::BackupRoot() const {
@@ -65,13 +62,29 @@ void RegisterFeed::Submitting(const JobRequest& request) {
         a.imagePath = request.imagePath;
         a.image = request.image;
     }
-    if (request.kind == JobKind::Upload)
+    if (request.kind == JobKind::Upload) {
         a.files = request.files;
+        // The files as the panel will list them, so that a backup taken before this feed hears of the
+        // upload's end can name their contents.
+        std::lock_guard lock(filings_->mutex);
+        for (const UploadFile& f : request.files) {
+            const FileUpload up = BuildFileUpload(f.path, f.contents, MaxStoreSize + UploadSpaceReserve);
+            if (up.Refusal != UploadRefusal::urNone)
+                continue;
+            const QByteArray& name = up.Header.Name;
+            filings_->contents.insert(
+                Signature(FromWin1251({reinterpret_cast<const std::uint8_t*>(name.constData()),
+                                       std::size_t(name.size())}),
+                          up.Header.TypeCode, up.Header.TotalSize),
+                ContentStore::Sha256(f.contents));
+        }
+    }
     asked_.push_back(std::move(a));
 }
 
 void RegisterFeed::BackupWritten(const QString& path) {
-    (running_ ? running_->backupPath : nextBackup_) = path;
+    // A front end that keeps the backup itself does so once the reading job before the change has ended.
+    (running_ && ChangesPanel(running_->asked.kind) ? running_->backupPath : nextBackup_) = path;
 }
 
 BackupFilingFor RegisterFeed::Filing() const {
@@ -81,8 +94,18 @@ BackupFilingFor RegisterFeed::Filing() const {
         for (const auto& [hash, filing] : cache->byState)
             if (hash == state)
                 return filing;
-        qCDebug(lcRegister) << "backup of a state not recorded, filed by its identifier";
-        return BackupFiling{};
+        // The engine checks that the panel is the one its jobs were asked for: the last one this feed saw.
+        if (cache->panelKey.isEmpty()) {
+            qCDebug(lcRegister) << "backup of a panel not recorded, filed by its identifier";
+            return BackupFiling{};
+        }
+        BackupFiling filing{cache->panelKey, {}};
+        for (const ProfileFile& f : profile.files) {
+            const auto known = cache->contents.constFind(Signature(f.name, f.type, f.size));
+            filing.contents << (known == cache->contents.cend() ? std::nullopt
+                                                                : std::optional<QByteArray>(*known));
+        }
+        return filing;
     };
 }
 
@@ -212,8 +235,8 @@ void RegisterFeed::OnJobEnded(const JobResult& result) {
         }
 }
 
-void RegisterFeed::Recorded(const std::optional<QString>& path, const PanelProfile& state, const QString& port,
-                            const QString& error) {
+void RegisterFeed::Recorded(const std::optional<QString>& path, const PanelProfile& state,
+                            const QString& port, const QString& error) {
     if (!path) {
         Fail(error);
         return;
@@ -230,6 +253,16 @@ void RegisterFeed::Recorded(const std::optional<QString>& path, const PanelProfi
     }
     const QByteArray hash = StateHash(state);
     std::lock_guard lock(filings_->mutex);
+    if (filings_->panelKey != filing->panelKey) {
+        // Another panel: the contents known of the one before are not its files'.
+        if (!filings_->panelKey.isEmpty())
+            filings_->contents.clear();
+        filings_->panelKey = filing->panelKey;
+    }
+    for (qsizetype i = 0; i < state.files.size() && i < filing->contents.size(); ++i)
+        if (const std::optional<QByteArray>& sha = filing->contents[i])
+            filings_->contents.insert(
+                Signature(state.files[i].name, state.files[i].type, state.files[i].size), *sha);
     auto& list = filings_->byState;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.first == hash; }),
                list.end());

@@ -10,6 +10,7 @@
 #include "engine/job.h"
 #include "register/register_recorder.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <deque>
@@ -59,10 +60,15 @@ private:
         std::optional<PanelProfile> before;
         QString backupPath;
     };
-    // The filings of the states recorded last, shared with the engine's thread.
+    // What the backup writer on the engine's thread can know: the filings of the states recorded last, and
+    // for a state not recorded yet (the engine starts a queued job before its reports of the one before
+    // have arrived here) the panel this engine dealt with last and its files' contents by name, type and
+    // size, those of the uploads asked of it included.
     struct FilingCache {
         std::mutex mutex;
         QList<QPair<QByteArray, BackupFiling>> byState; // StateHash, newest first
+        QString panelKey;
+        QHash<QString, QByteArray> contents;
     };
 
     void OnJobStarted(quint64 id, JobKind kind);

@@ -1237,7 +1237,7 @@ QString CliUnknownOption(const QString& option) {
 QString CliNoCommand() {
     return QStringLiteral(
         "не задана команда (ports, info, flash, upload, remove, erase, constants set, backup, "
-        "diff, restore, verify, run)");
+        "diff, restore, verify, run, panels)");
 }
 QString CliConstantsSetExpected() {
     return QStringLiteral("ожидается «constants set КЛЮЧ=ЗНАЧЕНИЕ...»");
@@ -1587,6 +1587,9 @@ QString RestoreWithFilesOnly() {
 }
 QString RestoreFilesToPut(int count) {
     return QStringLiteral("Будут возвращены файлы: %1, затем константы.").arg(count);
+}
+QString RestoreFilesPut(const QString& port, int count) {
+    return QStringLiteral("%1: файлы копии загружены обратно: %2").arg(port).arg(count);
 }
 QString RestoreFileNotReadable(const QString& name) {
     return QStringLiteral("Файл «%1» не возвращён: его содержимое в реестре повреждено или недоступно.")

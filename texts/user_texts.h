@@ -512,6 +512,7 @@ QString RegisterNotExported(const QString& path, const QString& why);
 QString RegisterCloseButton();
 QString RestoreWithFilesOnly();
 QString RestoreFilesToPut(int count);
+QString RestoreFilesPut(const QString& port, int count);
 QString RestoreFileNotReadable(const QString& name);
 QString RestoreWithFilesBox();
 } // namespace Texts

@@ -152,10 +152,10 @@ bool RegisterDialog::ExportHtml(const QString& path) {
 }
 
 void RegisterDialog::AskExport(bool html) {
-    const QString path = QFileDialog::getSaveFileName(
-        this, html ? Texts::RegisterExportHtml() : Texts::RegisterExportCsv(),
-        html ? QStringLiteral("panels.html") : QStringLiteral("panels.csv"),
-        html ? QStringLiteral("HTML (*.html)") : QStringLiteral("CSV (*.csv)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, html ? Texts::RegisterExportHtml() : Texts::RegisterExportCsv(),
+                                     html ? QStringLiteral("panels.html") : QStringLiteral("panels.csv"),
+                                     html ? QStringLiteral("HTML (*.html)") : QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
         html ? ExportHtml(path) : ExportCsv(path);
 }

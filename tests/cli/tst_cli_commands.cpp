@@ -12,14 +12,6 @@ namespace {
 
 constexpr int Capacity = 16384; // the simulated store's default size
 
-QByteArray RandomBytes(int size, quint32 seed) {
-    QByteArray out(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char& c : out)
-        c = char(rng.bounded(256));
-    return out;
-}
-
 // Byte position in the modem's constants -> the byte expected there.
 using ByteEdits = QMap<int, int>;
 

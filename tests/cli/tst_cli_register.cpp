@@ -6,25 +6,7 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QTest>
-
-namespace {
-
-QByteArray RandomBytes(int size, quint32 seed) {
-    QByteArray out(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char& c : out)
-        c = char(rng.bounded(256));
-    return out;
-}
-
-QJsonObject ReadJson(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
-}
-
-} // namespace
 
 class TstCliRegister : public QObject {
     Q_OBJECT
@@ -50,7 +32,8 @@ void TstCliRegister::flashShowsInPanels() {
     const CliOutput json = cli.run({"panels", "--json"});
     const QJsonArray panels = json.json().object()["panels"].toArray();
     QCOMPARE(panels.size(), 1);
-    const QString sha = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
     QVERIFY2(QJsonDocument(panels[0].toObject()).toJson().contains(sha.toLatin1()), json.describe());
     // The flash's record and the first refresh's reading.
     const CliOutput show = cli.run({"panels", "show", "ПУЛЬТ-7", "--json"});
@@ -66,13 +49,16 @@ void TstCliRegister::eraseUndoneByRestoreWithFiles() {
     const QString plan = WriteFile(dir.filePath("ZIMA.YP1"), RandomBytes(700, 21));
     const QString cross = WriteFile(dir.filePath("CROSS.T2S"), RandomBytes(300, 22));
     const QString state = dir.filePath("panel.json");
+    // One name for the port across both runs of the modem, as an adapter's by-id link keeps it: the
+    // register takes the same state on another port for another panel.
+    const QString link = dir.filePath("ttyPANEL");
+    const QStringList on{"--port", link};
     Cli cli;
     QJsonObject before;
     {
         // The demo's own files were never uploaded by this program: the panel is made of ours alone.
-        SimProcess sim(SimArgs({"--state", state}));
+        SimProcess sim(SimArgs({"--state", state, "--link", link}));
         QVERIFY2(sim.start(), qPrintable(sim.error()));
-        const QStringList on{"--port", sim.slavePath()};
         QCOMPARE(cli.run(on + QStringList{"erase", "--yes"}).exitCode, 0);
         const CliOutput up = cli.run(on + QStringList{"upload", plan, cross});
         QVERIFY2(up.exitCode == 0, up.describe());
@@ -83,15 +69,14 @@ void TstCliRegister::eraseUndoneByRestoreWithFiles() {
     }
     QCOMPARE(SimState::Files(before).size(), 2);
 
-    SimProcess sim(SimArgs({"--state", state}));
+    SimProcess sim(SimArgs({"--state", state, "--link", link}));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    const QStringList on{"--port", sim.slavePath()};
     const CliOutput erased = cli.run(on + QStringList{"--json", "erase", "--yes"});
     QVERIFY2(erased.exitCode == 0, erased.describe());
     const QString backup = erased.json().object()["backups"].toArray()[0].toString();
     // Filed under the register's panel, with both files' contents named.
     QVERIFY2(backup.startsWith(cli.backupRoot() + "/ПУЛЬТ-7/"), qPrintable(backup));
-    const QJsonArray files = ReadJson(backup)["files"].toArray();
+    const QJsonArray files = ReadJsonObject(backup)["files"].toArray();
     QCOMPARE(files.size(), 2);
     for (const QJsonValue& f : files)
         QCOMPARE(f.toObject()["sha256"].toString().size(), 64);
@@ -99,7 +84,8 @@ void TstCliRegister::eraseUndoneByRestoreWithFiles() {
     // Without the files the plan's file is missing: refused, nothing written.
     const CliOutput refused = cli.run(on + QStringList{"restore", "--yes", backup});
     QVERIFY2(refused.exitCode != 0 && refused.err.contains("ZIMA.YP1"), refused.describe());
-    const CliOutput restored = cli.run(on + QStringList{"--json", "restore", "--yes", "--with-files", backup});
+    const CliOutput restored =
+        cli.run(on + QStringList{"--json", "restore", "--yes", "--with-files", backup});
     QVERIFY2(restored.exitCode == 0, restored.describe());
     const QJsonObject entry = restored.json().object();
     QCOMPARE(entry["files_restored"].toArray().size(), 2);
@@ -108,11 +94,7 @@ void TstCliRegister::eraseUndoneByRestoreWithFiles() {
 
     const QJsonObject after = sim.state();
     QCOMPARE(SimState::Constants(after), SimState::Constants(before));
-    const QList<SimState::File> was = SimState::Files(before);
-    const QList<SimState::File> now = SimState::Files(after);
-    QCOMPARE(now.size(), was.size());
-    for (qsizetype i = 0; i < was.size(); ++i)
-        QCOMPARE(now[i].bytes, was[i].bytes);
+    QCOMPARE(SimState::FileBytes(after), SimState::FileBytes(before));
     QCOMPARE(SimState::Program(after), SimState::Program(before));
 }
 

@@ -45,6 +45,14 @@ void RunJob(EngineReports& reports, quint64 id, const JobResult& result) {
     emit reports.jobEnded(result);
 }
 
+// A feed on a register of its own, as a front end holds it for one engine.
+struct Fed {
+    TempRegister reg;
+    EngineReports reports;
+    RegisterFeed feed{&reports, [] { return PortName; }};
+    Fed() { feed.SetDataFolder(reg.data()); }
+};
+
 QList<IndexedRecord> AllRecords(RegisterIndex& index) {
     QString error;
     if (!index.Refresh(&error))
@@ -63,10 +71,8 @@ private slots:
     // A refresh leaves a reading; a flash leaves one job record (not a reading besides) with the image,
     // the readings around it, the line and the backup it kept; the image's contents are kept.
     void readingsAndJobs() {
-        TempRegister reg;
-        EngineReports reports;
-        RegisterFeed feed(&reports, [] { return PortName; });
-        feed.SetDataFolder(reg.data());
+        Fed f;
+        auto& [reg, reports, feed] = f;
         const PanelProfile panel = Panel(QStringLiteral("ПУЛЬТ-0007"), QDateTime::currentDateTimeUtc());
 
         feed.Submitting(JobRequest::Refresh());
@@ -107,10 +113,8 @@ private slots:
     // an upload keeps each stored file's contents by SHA-256, and a backup of the panel afterwards, asked
     // on another thread, is filed under the register's key and lists those contents.
     void uploadsAndFiling() {
-        TempRegister reg;
-        EngineReports reports;
-        RegisterFeed feed(&reports, [] { return PortName; });
-        feed.SetDataFolder(reg.data());
+        Fed f;
+        auto& [reg, reports, feed] = f;
         const PanelProfile before = Panel(QStringLiteral("ПУЛЬТ-0008"), QDateTime::currentDateTimeUtc());
         feed.Submitting(JobRequest::Refresh());
         RunJob(reports, 1, Ended(JobKind::Refresh, before));
@@ -121,8 +125,8 @@ private slots:
         feed.Submitting(JobRequest::Upload({{QStringLiteral("/home/u/ZIMA2.YP1"), plan, false}}));
         emit reports.jobEnded(Ended(JobKind::Upload, std::nullopt, JobEnd::Cancelled));
         PanelProfile after = before;
-        after.files << ProfileFile{4, QStringLiteral("/home/u/ZIMA2.YP1"), 2, 1500};
-        after.freeBytes -= 1500 + 24;
+        after.files << ProfileFile{4, QStringLiteral("/home/u/ZIMA2.YP1"), 2, 1500 + 17 + 7};
+        after.freeBytes -= 1524 + 20;
         RunJob(reports, 3, Ended(JobKind::Upload, after));
 
         RegisterIndex index(reg.layout());
@@ -141,10 +145,60 @@ private slots:
         QCOMPARE(filing.contents.size(), after.files.size());
         QCOMPARE(filing.contents.last(), std::optional<QByteArray>(ContentStore::Sha256(plan)));
         QCOMPARE(filing.contents.first(), std::nullopt); // uploaded by no one this register knows
-        // A state it never recorded is filed by its identifier, as before the register.
-        PanelProfile unknown = after;
-        unknown.freeBytes = 1;
-        QVERIFY(feed.Filing()(unknown, PortName).panelKey.isEmpty());
+    }
+
+    // The engine starts a queued job, and takes its backup, before the reports of the job before it have
+    // arrived: the backup goes with the panel this engine dealt with last, and names the contents of the
+    // files uploaded to it, known from the request.
+    void filingBeforeTheReportsArrive() {
+        Fed f;
+        auto& [reg, reports, feed] = f;
+        // Before any panel was seen, a backup is filed by its identifier, as without the register.
+        const PanelProfile before = Panel(QStringLiteral("ПУЛЬТ-0011"), QDateTime::currentDateTimeUtc());
+        QVERIFY(feed.Filing()(before, PortName).panelKey.isEmpty());
+        feed.Submitting(JobRequest::Refresh());
+        RunJob(reports, 1, Ended(JobKind::Refresh, before));
+        const QString key = feed.Filing()(before, PortName).panelKey;
+        QVERIFY(!key.isEmpty());
+
+        const QByteArray plan(1000, 'z');
+        feed.Submitting(JobRequest::Upload({{QStringLiteral("/p/LETO2.YP1"), plan, false}}));
+        feed.Submitting(JobRequest::SaveConstants(before.constants));
+        PanelProfile after = before;
+        // 1000 bytes behind a header of the name (padded to 13 characters) and 7 bytes more.
+        after.files << ProfileFile{4, QStringLiteral("/p/LETO2.YP1 "), 2, 1000 + 13 + 7};
+        after.freeBytes -= 1020 + 20;
+        const BackupFiling filing = feed.Filing()(after, PortName);
+        QCOMPARE(filing.panelKey, key);
+        QCOMPARE(filing.contents.size(), 4);
+        QCOMPARE(filing.contents.last(), std::optional<QByteArray>(ContentStore::Sha256(plan)));
+        QCOMPARE(filing.contents.first(), std::nullopt);
+    }
+
+    // A backup the front end keeps itself when the first reading ends (the workshop) goes with the next job
+    // that changes the panel, not with the reading nor with a verify before it.
+    void backupKeptBetweenJobs() {
+        Fed f;
+        auto& [reg, reports, feed] = f;
+        const PanelProfile panel = Panel(QStringLiteral("ПУЛЬТ-0010"), QDateTime::currentDateTimeUtc());
+        feed.Submitting(JobRequest::Refresh());
+        const JobResult read = Ended(JobKind::Refresh, panel);
+        emit reports.jobStarted(1, JobKind::Refresh);
+        emit reports.panelRead(*read.reading);
+        feed.BackupWritten(feed.BackupRoot() + QStringLiteral("/ПУЛЬТ-0010/000001-a.json"));
+        emit reports.jobEnded(read);
+        feed.Submitting(JobRequest::VerifyImage(QByteArray(10, 'v'), false, QStringLiteral("v.mts")));
+        RunJob(reports, 2, Ended(JobKind::VerifyImage, panel));
+        feed.Submitting(JobRequest::SaveConstants(panel.constants));
+        RunJob(reports, 3, Ended(JobKind::SaveConstants, panel));
+
+        RegisterIndex index(reg.layout());
+        const QList<IndexedRecord> records = AllRecords(index);
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[0].record.backup, QString());
+        QCOMPARE(records[1].record.job->kind, JobKind::VerifyImage);
+        QCOMPARE(records[1].record.backup, QString());
+        QCOMPARE(records[2].record.backup, QStringLiteral("backups/ПУЛЬТ-0010/000001-a.json"));
     }
 
     // A data folder that cannot be made: one line for the user however many events follow, no record,

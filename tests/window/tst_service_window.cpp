@@ -27,11 +27,13 @@ struct Bench {
     SimProcess sim;
     Window w;
     engine_access::JobWatch watch{w->engine};
-    explicit Bench(QStringList simArgs = {}) : sim(std::move(simArgs)) {}
+    QString port; // the port's name as the window is given it; the modem's terminal when empty
+    explicit Bench(QStringList simArgs = {}, QString portName = {})
+        : sim(std::move(simArgs)), port(std::move(portName)) {}
     bool start() {
         if (!sim.start())
             return false;
-        WriteSettings("[General]\nComPort=" + sim.slavePath().toUtf8() + "\n");
+        WriteSettings("[General]\nComPort=" + (port.isEmpty() ? sim.slavePath() : port).toUtf8() + "\n");
         w->FormShow();
         return watch.WaitForEnds(1, JobTimeoutMs);
     }
@@ -185,12 +187,14 @@ private slots:
         QVERIFY(QDir(data + "/register").removeRecursively());
         QTemporaryDir dir;
         const QString state = dir.filePath("panel.json");
+        // One name for the port across both runs of the modem, as an adapter's by-id link keeps it.
+        const QString link = dir.filePath("ttyPANEL");
         const QString image = WriteFile(dir, "main-5.mts", QByteArray(900, '\x55'));
         const QString plan = WriteFile(dir, "LETO.YP1", QByteArray(600, 'l'));
         const QString cross = WriteFile(dir, "CROSS2.T2S", QByteArray(250, 'c'));
         QJsonObject before;
         {
-            Bench b({"--state", state});
+            Bench b({"--state", state, "--link", link}, link);
             QVERIFY2(b.start(), qPrintable(b.sim.error()));
             b.w->QueueFirmware(image);
             QVERIFY(b.waitEnds(2));
@@ -217,7 +221,7 @@ private slots:
         }
         QCOMPARE(SimState::Files(before).size(), 2);
 
-        Bench b({"--state", state});
+        Bench b({"--state", state, "--link", link}, link);
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         const QStringList kept = Backups();
         auto yes = modal::ClickButton(QStringLiteral("&Yes"));
@@ -241,11 +245,7 @@ private slots:
         QCOMPARE(b.sim.stop(), 0);
         const QJsonObject after = b.sim.state();
         QCOMPARE(SimState::Constants(after), SimState::Constants(before));
-        const QList<SimState::File> was = SimState::Files(before);
-        const QList<SimState::File> now = SimState::Files(after);
-        QCOMPARE(now.size(), was.size());
-        for (qsizetype i = 0; i < was.size(); ++i)
-            QCOMPARE(now[i].bytes, was[i].bytes);
+        QCOMPARE(SimState::FileBytes(after), SimState::FileBytes(before));
     }
 
     // OSTRAND_TRACE=FILE: the window's line is recorded there from its first open.

@@ -12,7 +12,8 @@
 #include <QMenu>
 
 void TForm1::CreateRegisterTools() {
-    Register = new RegisterFeed(engine.reports(), [this] { return PortName(); }, this);
+    Register = new RegisterFeed(
+        engine.reports(), [this] { return PortName(); }, this);
     connect(Register, &RegisterFeed::notWritten, this, &TForm1::AddLog);
     InstallRegisterBackups();
     N14 = N1->addAction(Texts::RegisterMenu());
