@@ -7,6 +7,7 @@
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/sim_process.h"
+#include "texts/user_texts.h"
 #include "trace/trace_format.h"
 #include "ui/panel_copies.h"
 #include "ui/vzEdit.h"
@@ -246,6 +247,23 @@ private slots:
         const QJsonObject after = b.sim.state();
         QCOMPARE(SimState::Constants(after), SimState::Constants(before));
         QCOMPARE(SimState::FileBytes(after), SimState::FileBytes(before));
+    }
+
+    // Настройка → the register's folder: kept in the settings store, and the next reading is recorded there.
+    void registerFolderSetting() {
+        Bench b;
+        QVERIFY2(b.start(), qPrintable(b.sim.error()));
+        QTemporaryDir team;
+        const auto reset = qScopeGuard([] { SetChosenDataFolder(QString()); });
+        auto chosen = modal::ChooseFile(team.path());
+        b.w->N15->trigger();
+        QVERIFY(chosen->answered);
+        QCOMPARE(ChosenDataFolder(), team.path());
+        QVERIFY2(b.w.Log().contains(Texts::DataFolderChosen(team.path())), qPrintable(b.w.Log().join('\n')));
+        b.w->N7->trigger();
+        QVERIFY(b.waitEnds(2));
+        QVERIFY(
+            !QDir(team.filePath("register/records")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
     // OSTRAND_TRACE=FILE: the window's line is recorded there from its first open.
