@@ -64,7 +64,7 @@ public:
     explicit FlashCommand(CliImage image) : image_(std::move(image)) {}
     JobPlan Plan(const PanelSnapshot&) const override {
         JobPlan plan;
-        plan.jobs.push_back(JobRequest::Flash(image_.bytes));
+        plan.jobs.push_back(JobRequest::Flash(image_.bytes, false, image_.path));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -27,17 +26,6 @@ int Failed(const QString& text, bool json) {
                                       {QStringLiteral("error"), text}})
                 .toJson()));
     return ExitCode::JobFailed;
-}
-
-bool WritePage(const QString& path, const QString& html, QString* error) {
-    // The user names this file: a page written before under that name is replaced whole.
-    QSaveFile file(path);
-    const QByteArray bytes = html.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -69,7 +57,8 @@ int RunPanels(const CliArguments& args) {
         QHash<QString, QList<HistoryEntry>> histories;
         for (const PanelSummary& p : panels)
             histories.insert(p.key, HistoryOf(index.History(p.key), o.since));
-        if (!WritePage(o.html, RegisterPage(panels, histories, QDateTime::currentDateTimeUtc()), &error))
+        if (!WriteReportFile(
+                o.html, RegisterPage(panels, histories, QDateTime::currentDateTimeUtc()).toUtf8(), &error))
             return Failed(Texts::PanelsPageNotWritten(o.html, error), args.json);
         WriteStdout(Texts::PanelsPageWritten(o.html, int(panels.size())) + QLatin1Char('\n'));
         return ExitCode::Done;

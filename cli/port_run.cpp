@@ -4,6 +4,7 @@
 
 #include "engine/backup_writer.h"
 #include "engine/job_words.h"
+#include "register/register_feed.h"
 #include "texts/user_texts.h"
 
 #include <QTimer>
@@ -22,7 +23,7 @@ PortRun::PortRun(QString port, const PanelCommand& command, bool watchModem, Por
     connect(e, &EngineReports::constantsRead, this,
             [this](const ConstantsValues& v) { panel_.ConstantsRead(v); });
     connect(e, &EngineReports::jobEnded, this, &PortRun::OnJobEnded);
-    InstallServiceTools(*engine_, service, [this](const QString& path) {
+    register_ = InstallServiceTools(*engine_, result_.port, service, [this](const QString& path) {
         result_.service.backups << path;
         if (engine_)
             emit engine_->reports()->logLine(Texts::BackupWritten(path));
@@ -51,6 +52,7 @@ void PortRun::CheckModemPolled() {
 
 void PortRun::Submit(JobRequest request) {
     AskAutomaticBackup(request, backups_);
+    register_->Submitting(request);
     jobInFlight_ = true;
     held_.Submit(std::move(request));
 }

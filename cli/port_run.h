@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class RegisterFeed;
+
 class PortRun final : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ public:
     void Stop(int signal);
     bool ended() const { return ended_; }
     const PortResult& result() const { return result_; }
+    // What this run puts into the panel register; null once the run has ended.
+    RegisterFeed* registerFeed() const { return engine_ ? register_ : nullptr; }
 
 signals:
     void finished();
@@ -59,4 +63,5 @@ private:
     bool jobInFlight_ = false; // asked of the engine, its end not yet reported
     bool watchModem_ = false;
     bool backups_ = false;
+    RegisterFeed* register_ = nullptr; // owned by the engine's reports
 };

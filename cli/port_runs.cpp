@@ -6,6 +6,7 @@
 #include "cli/port_run.h"
 #include "cli/progress_meter.h"
 #include "cli/stop_signals.h"
+#include "register/register_feed.h"
 #include "texts/user_texts.h"
 
 #include <QElapsedTimer>
@@ -88,6 +89,8 @@ int RunOnPorts(const QStringList& ports, const PanelCommand& command, const RunO
             QObject::connect(e, &EngineReports::logLine, run.get(),
                              [&err, prefix](const QString& line) { err.Line(prefix + line); });
         }
+        QObject::connect(run->registerFeed(), &RegisterFeed::notWritten, run.get(),
+                         [&err](const QString& line) { err.Line(QStringLiteral("ostrand-cli: ") + line); });
         // A modem that does not poll leaves the terminal blank until the watchdog gives up: say so.
         QObject::connect(run.get(), &PortRun::modemAwaited, run.get(),
                          [&err, port = ports[i]] { err.Line(Texts::CliWaitingForModem(port)); });

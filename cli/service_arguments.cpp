@@ -56,6 +56,10 @@ bool ParseServiceOption(const QStringList& args, qsizetype& i, ServiceOptions& o
         options.dryRun = true;
         return true;
     }
+    if (arg == QLatin1String("--with-files")) {
+        options.withFiles = true;
+        return true;
+    }
     return TakeValue(args, i, {QStringLiteral("--trace")}, &options.trace) ||
            TakeValue(args, i, {QStringLiteral("-o"), QStringLiteral("--output")}, &options.output);
 }
@@ -91,6 +95,8 @@ void CheckServiceArguments(const CliArguments& a) {
         throw UsageError(Texts::OutputWithSeveralPorts());
     if (s.dryRun && a.command != CliCommand::Run)
         throw UsageError(Texts::DryRunOnlyWithRun());
+    if (s.withFiles && a.command != CliCommand::Restore)
+        throw UsageError(Texts::RestoreWithFilesOnly());
     if (a.command == CliCommand::Ports && (s.noBackup || !s.trace.isEmpty()))
         throw UsageError(Texts::PortsTakesNoServiceOption());
 }

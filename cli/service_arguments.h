@@ -1,5 +1,5 @@
 // The service tools' part of the command line: their commands (backup, diff, restore, verify, run) and
-// options (--no-backup, --trace, -o, --dry-run), checked for form before any port is opened.
+// options (--no-backup, --trace, -o, --dry-run, --with-files), checked for form before any port is opened.
 #pragma once
 
 #include <QString>
@@ -11,10 +11,11 @@ enum class CliCommand;
 struct CliArguments;
 
 struct ServiceOptions {
-    bool noBackup = false; // no automatic backup before firmware writes, erasing and constants saves
-    QString trace;         // --trace FILE: every frame of the line, a file per port
-    QString output;        // backup -o FILE
-    bool dryRun = false;   // run --dry-run: read and tell, write nothing
+    bool noBackup = false;  // no automatic backup before firmware writes, erasing and constants saves
+    QString trace;          // --trace FILE: every frame of the line, a file per port
+    QString output;         // backup -o FILE
+    bool dryRun = false;    // run --dry-run: read and tell, write nothing
+    bool withFiles = false; // restore --with-files: the missing files whose contents the register keeps too
 };
 
 // Takes the option at args[i] (and its value, moving i past it) when it is one of the service tools';

@@ -4,13 +4,19 @@
 
 #include "cli/chosen_files.h"
 #include "device/firmware_image.h"
+#include "filestore/file_upload.h"
+#include "register/content_store.h"
+#include "register/register_layout.h"
+#include "register/register_recorder.h"
+#include "register/restore_plan.h"
 #include "service/backup_store.h"
+#include "service/data_folder.h"
 #include "service/profile_diff.h"
 #include "service/profile_file.h"
-#include "service/profile_restore.h"
 #include "texts/user_texts.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 
 namespace {
 
@@ -39,6 +45,14 @@ PanelProfile ProfileOrThrow(const QString& path) {
     return *profile;
 }
 
+BackupCopy BackupOrThrow(const QString& path) {
+    QString error;
+    std::optional<BackupCopy> copy = ReadBackupFile(path, &error);
+    if (!copy)
+        throw UsageError(error);
+    return std::move(*copy);
+}
+
 class BackupCommand final : public PanelCommand {
 public:
     explicit BackupCommand(QString output) : output_(std::move(output)) {}
@@ -51,7 +65,11 @@ public:
         QString error;
         QString path = output_;
         if (path.isEmpty()) {
-            const std::optional<QString> saved = BackupStore().Save(*profile, &error);
+            // Filed as the automatic backups are: under the register's panel, with the files' contents.
+            RegisterRecorder recorder(DataFolder());
+            const std::optional<BackupFiling> filing = recorder.FilingFor(*profile, r.port, &error);
+            const std::optional<QString> saved = BackupStore(recorder.layout().backups)
+                                                     .Save(*profile, &error, filing.value_or(BackupFiling{}));
             if (!saved)
                 return Refusal(Outcome::Failed, Texts::CopyNotSaved(error));
             path = *saved;
@@ -96,10 +114,14 @@ private:
     PanelProfile profile_;
 };
 
+// The backup's constants, and with --with-files first the files the panel lacks whose contents the
+// register keeps, uploaded under their stored names in the backup's order; the files that stay missing are
+// named one by one in the result.
 class RestoreCommand final : public PanelCommand {
 public:
-    RestoreCommand(QString path, PanelProfile profile)
-        : path_(std::move(path)), profile_(std::move(profile)) {}
+    RestoreCommand(QString path, BackupCopy backup, bool withFiles)
+        : path_(std::move(path)), backup_(std::move(backup)), withFiles_(withFiles),
+          contents_(RegisterLayout(DataFolder()).contents) {}
     JobPlan Plan(const PanelSnapshot&) const override { return {}; }
     JobPlan PlanFor(PortResult& r, const PanelSnapshot& panel) const override {
         r.service.fields.insert(QStringLiteral("profile"), path_);
@@ -107,24 +129,53 @@ public:
         const std::optional<PanelProfile> now = PanelNow(r, panel, &refusal);
         if (!now)
             return refusal;
-        QString error;
-        const std::optional<ConstantsValues> values = RestoredConstants(profile_, *now, &error);
-        if (!values)
-            return Refusal(Outcome::Refused, error);
+        const RestorePlan restore = PlanRestore(
+            backup_, *now, [this](const QByteArray& sha) { return contents_.Has(sha); },
+            RestoreOptions{withFiles_, true});
+        QStringList gaps;
+        QJsonArray missing;
+        for (const RestoreGap& gap : restore.gaps) {
+            gaps << RestoreGapText(gap);
+            missing.append(gap.file.name);
+        }
+        r.service.fields.insert(QStringLiteral("files_missing"), missing);
+        if (!restore.constants)
+            return Refusal(Outcome::Refused, (QStringList{restore.refusal} + gaps).join(QLatin1Char('\n')));
         JobPlan plan;
-        plan.jobs.push_back(JobRequest::SaveConstants(*values));
+        std::vector<UploadFile> files;
+        QJsonArray put;
+        for (const RestoreUpload& u : restore.uploads) {
+            // Checked again as it is read: the folder may be a share that changed since the plan.
+            const std::optional<QByteArray> contents = contents_.Read(u.sha256);
+            if (!contents)
+                return Refusal(Outcome::Refused, Texts::RestoreFileNotReadable(u.file.name));
+            files.push_back(UploadFile{UploadPathForStoredName(u.file.name), *contents, false});
+            put.append(u.file.name);
+        }
+        r.service.fields.insert(QStringLiteral("files_restored"), put);
+        QStringList lines;
+        if (!files.empty()) {
+            lines << Texts::RestoreFilesPut(r.port, int(files.size()));
+            plan.jobs.push_back(JobRequest::Upload(std::move(files)));
+        }
+        lines << Texts::ConstantsRestored(r.port, path_);
+        r.service.text = (lines + gaps).join(QLatin1Char('\n'));
+        plan.jobs.push_back(JobRequest::SaveConstants(*restore.constants));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
-        entry.insert(QStringLiteral("restored"), r.jobsDone > 0);
-        if (r.jobsDone > 0)
+        const bool done = r.jobsDone > 0 && r.outcome == Outcome::Done;
+        entry.insert(QStringLiteral("restored"), done);
+        if (done)
             entry.insert(QStringLiteral("constants"), r.after.ConstantsJson());
     }
-    QString Text(const PortResult& r) const override { return Texts::ConstantsRestored(r.port, path_); }
+    QString Text(const PortResult& r) const override { return r.service.text; }
 
 private:
     QString path_;
-    PanelProfile profile_;
+    BackupCopy backup_;
+    bool withFiles_;
+    ContentStore contents_;
 };
 
 class VerifyCommand final : public PanelCommand {
@@ -132,7 +183,7 @@ public:
     explicit VerifyCommand(CliImage image) : image_(std::move(image)) {}
     JobPlan Plan(const PanelSnapshot&) const override {
         JobPlan plan;
-        plan.jobs.push_back(JobRequest::VerifyImage(image_.bytes));
+        plan.jobs.push_back(JobRequest::VerifyImage(image_.bytes, false, image_.path));
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
@@ -157,7 +208,8 @@ std::unique_ptr<PanelCommand> MakeServiceCommand(const CliArguments& args) {
     case CliCommand::Diff:
         return std::make_unique<DiffCommand>(args.operands.first(), ProfileOrThrow(args.operands.first()));
     case CliCommand::Restore:
-        return std::make_unique<RestoreCommand>(args.operands.first(), ProfileOrThrow(args.operands.first()));
+        return std::make_unique<RestoreCommand>(args.operands.first(), BackupOrThrow(args.operands.first()),
+                                                args.service.withFiles);
     case CliCommand::Verify:
         return std::make_unique<VerifyCommand>(ReadImage(args.operands.first(), args.force));
     default:

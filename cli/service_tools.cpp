@@ -4,8 +4,8 @@
 #include "cli/cli_arguments.h"
 #include "engine/backup_writer.h"
 #include "engine/engine_thread.h"
+#include "register/register_feed.h"
 #include "service/backup_setting.h"
-#include "service/backup_store.h"
 #include "texts/user_texts.h"
 #include "trace/traffic_trace.h"
 
@@ -43,9 +43,18 @@ std::vector<PortServiceSetup> PrepareServiceTools(const QStringList& ports, cons
     return setups;
 }
 
-void InstallServiceTools(EngineThread& engine, PortServiceSetup& setup,
-                         std::function<void(const QString&)> written) {
+RegisterFeed* InstallServiceTools(EngineThread& engine, const QString& port, PortServiceSetup& setup,
+                                  std::function<void(const QString&)> written) {
     if (setup.trace)
         engine.Call([&](LinkEngine& e) { e.SetTrafficTap(std::move(setup.trace)); });
-    InstallBackupWriter(engine, BackupStore::DefaultRoot(), std::move(written));
+    auto* feed = new RegisterFeed(
+        engine.reports(), [port] { return port; }, engine.reports());
+    InstallBackupWriter(
+        engine, feed->BackupRoot(),
+        [feed, written = std::move(written)](const QString& path) {
+            feed->BackupWritten(path);
+            written(path);
+        },
+        feed->Filing());
+    return feed;
 }

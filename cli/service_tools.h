@@ -12,6 +12,7 @@
 #include <vector>
 
 class EngineThread;
+class RegisterFeed;
 
 struct PortServiceSetup {
     std::unique_ptr<TrafficTap> trace; // null: no trace
@@ -26,7 +27,9 @@ QStringList TracePaths(const QString& file, const QStringList& ports);
 // is opened. Backups follow --no-backup and the settings store's switch.
 std::vector<PortServiceSetup> PrepareServiceTools(const QStringList& ports, const ServiceOptions& options);
 
-// Hands the trace to the engine and installs the backup writer; `written` is called on the front end's
-// thread with each backup's path, after every report the engine made before it.
-void InstallServiceTools(EngineThread& engine, PortServiceSetup& setup,
-                         std::function<void(const QString& path)> written);
+// Hands the trace to the engine, feeds the register from the engine's reports and installs the backup
+// writer, which files each backup under the register's panel; `written` is called on the front end's thread
+// with each backup's path, after every report the engine made before it. The feed belongs to the engine's
+// reports: every job the port's run asks of the engine is told to it first (RegisterFeed::Submitting).
+RegisterFeed* InstallServiceTools(EngineThread& engine, const QString& port, PortServiceSetup& setup,
+                                  std::function<void(const QString& path)> written);

@@ -10,6 +10,7 @@
 #include "device/constants.h"
 #include "device/firmware_image.h"
 #include "filestore/file_list.h"
+#include "register/register_feed.h"
 #include "texts/user_texts.h"
 
 #include <QElapsedTimer>
@@ -258,6 +259,9 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
             QObject::connect(u->reports(), &EngineReports::logLine, u,
                              [&progress, prefix](const QString& line) { progress.Note(prefix + line); });
         }
+        QObject::connect(u->registerFeed(), &RegisterFeed::notWritten, u, [&progress](const QString& line) {
+            progress.Note(QStringLiteral("ostrand-cli: ") + line);
+        });
         QObject::connect(u, &WorkshopUnit::finished, &loop, [&, u, i] {
             progress.Set(i, ProgressText(u->report(),
                                          u->report().outcome == Outcome::Done ? Texts::WorkshopUnitDone()

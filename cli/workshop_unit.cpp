@@ -4,6 +4,7 @@
 
 #include "device/constants_rules.h"
 #include "engine/job_words.h"
+#include "register/register_feed.h"
 #include "service/backup_store.h"
 #include "texts/user_texts.h"
 
@@ -94,6 +95,8 @@ WorkshopUnit::WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, boo
             emit progress(std::max(0, queueMaximum_ - position), queueMaximum_);
     });
     connect(e, &EngineReports::jobEnded, this, &WorkshopUnit::OnJobEnded);
+    register_ = new RegisterFeed(
+        e, [port = port_] { return port; }, e);
     // The unit keeps its own backup from its first reading; the trace follows every attempt.
     if (service.trace)
         engine_->Call([&](LinkEngine& engine) { engine.SetTrafficTap(std::move(service.trace)); });
@@ -128,6 +131,7 @@ void WorkshopUnit::Leave(const QString& status) {
 }
 
 void WorkshopUnit::Submit(JobRequest request) {
+    register_->Submitting(request);
     jobInFlight_ = true;
     held_.Submit(std::move(request));
 }
@@ -243,13 +247,15 @@ void WorkshopUnit::AfterRead() {
     // finds. A panel in a state the unit itself left is covered by the backup of how it came.
     if (backups_ && !among(known_)) {
         Enter(WorkshopStep::Backup);
-        const std::optional<QString> path = BackupStore().Save(*now_, &error);
+        const std::optional<QString> path =
+            BackupStore(register_->BackupRoot()).Save(*now_, &error, register_->FilingNow(*now_, port_));
         if (!path) {
             Leave(QStringLiteral("failed"));
             Fail(Outcome::Refused, Texts::BackupFailed(error));
             return;
         }
         report_.backup = *path;
+        register_->BackupWritten(*path);
         report_.backupStatus = QStringLiteral("done");
         report_.service.backups << *path;
         Leave(report_.backupStatus);
@@ -280,7 +286,7 @@ void WorkshopUnit::AfterRead() {
     }
     if (plan_.verifyFirst || report_.dryRun) {
         Enter(WorkshopStep::Verify);
-        Submit(JobRequest::VerifyImage(plan_.firmware));
+        Submit(JobRequest::VerifyImage(plan_.firmware, false, plan_.firmwarePath));
         return;
     }
     FirmwareStep();
@@ -424,7 +430,7 @@ bool WorkshopUnit::PlanTarget(const PanelProfile& now, QString* error) {
 
 void WorkshopUnit::FirmwareStep() {
     Enter(WorkshopStep::Firmware);
-    Submit(JobRequest::Flash(plan_.firmware));
+    Submit(JobRequest::Flash(plan_.firmware, false, plan_.firmwarePath));
 }
 
 void WorkshopUnit::FilesStep() {

@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+class RegisterFeed;
+
 enum class WorkshopStep { Read, Backup, Verify, Firmware, Files, Constants, Check };
 
 // "read", "backup", ...: the step's name in the JSON events.
@@ -57,6 +59,8 @@ public:
 
     // The engine's reports, for the log; null once the unit has ended.
     EngineReports* reports() const { return engine_ ? engine_->reports() : nullptr; }
+    // What this unit puts into the panel register; null once its engine is gone.
+    RegisterFeed* registerFeed() const { return engine_ ? register_ : nullptr; }
     const WorkshopReport& report() const { return report_; }
     bool ended() const { return ended_; }
 
@@ -104,6 +108,7 @@ private:
     bool backups_;
     std::unique_ptr<EngineThread> engine_;
     HeldPanel held_;
+    RegisterFeed* register_ = nullptr; // owned by the engine's reports
     WorkshopReport report_;
     std::optional<WorkshopStep> step_;
     int queueMaximum_ = 0;

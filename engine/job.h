@@ -43,6 +43,7 @@ struct JobRequest {
     // numbers stay as the panel holds them.
     bool keepPlans = true;
     QByteArray image;                 // Flash, VerifyImage
+    QString imagePath;                // Flash, VerifyImage: where it was read, for the register's record
     bool imageTooLarge = false;       // Flash, VerifyImage: refused unread
     std::vector<UploadFile> files;    // Upload, in order
     std::uint8_t index = 0;           // Remove: the file index
@@ -61,14 +62,15 @@ struct JobRequest {
     }
     static JobRequest Connect() { return Of(JobKind::Connect); }
     static JobRequest Refresh() { return Of(JobKind::Refresh); }
-    static JobRequest Flash(QByteArray image, bool tooLarge = false) {
+    static JobRequest Flash(QByteArray image, bool tooLarge = false, QString imagePath = {}) {
         JobRequest s = Of(JobKind::Flash);
         s.image = std::move(image);
         s.imageTooLarge = tooLarge;
+        s.imagePath = std::move(imagePath);
         return s;
     }
-    static JobRequest VerifyImage(QByteArray image, bool tooLarge = false) {
-        JobRequest s = Flash(std::move(image), tooLarge);
+    static JobRequest VerifyImage(QByteArray image, bool tooLarge = false, QString imagePath = {}) {
+        JobRequest s = Flash(std::move(image), tooLarge, std::move(imagePath));
         s.kind = JobKind::VerifyImage;
         return s;
     }

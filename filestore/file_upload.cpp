@@ -82,6 +82,15 @@ QByteArray StoredFileName(const QString& fullPath) {
     return name;
 }
 
+QString UploadPathForStoredName(const QString& storedName) {
+    if (storedName.endsWith(QLatin1Char(' '))) {
+        const QString unpadded = storedName.chopped(1);
+        if (StoredFileName(unpadded) == ToWin1251(storedName))
+            return unpadded;
+    }
+    return storedName;
+}
+
 std::optional<QByteArray> ExtractRingData(const QByteArray& file) {
     if (file.size() < RingCountAt + 2)
         return std::nullopt;

@@ -43,6 +43,10 @@ UploadKind UploadKindForPath(const QString& path);
 // 200, the file name alone cut to 255; an even length gets one space so that L is odd.
 QByteArray StoredFileName(const QString& fullPath);
 
+// The path that uploads a file under a stored name as the panel lists it: the name without the space that
+// padded it to an odd length, so that its extension gives the same type code again.
+QString UploadPathForStoredName(const QString& storedName);
+
 // C bytes (u16 LE at file offset 1029) read from offset 1024 on, wrapping to offset 0 after the file's last
 // byte. nullopt for a file too short to hold its count.
 std::optional<QByteArray> ExtractRingData(const QByteArray& file);

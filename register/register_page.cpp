@@ -6,6 +6,8 @@
 
 #include "texts/user_texts.h"
 
+#include <QSaveFile>
+
 namespace {
 
 const char* const Style = R"(
@@ -142,4 +144,13 @@ QString RegisterPage(const QList<PanelSummary>& panels, const QHash<QString, QLi
     }
     html += QStringLiteral("<script>%1</script>\n</body>\n</html>\n").arg(QString::fromUtf8(Script));
     return html;
+}
+
+bool WriteReportFile(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }

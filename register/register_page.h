@@ -13,3 +13,7 @@
 // `histories` by panel key; `made` is shown as the time the page was made.
 QString RegisterPage(const QList<PanelSummary>& panels, const QHash<QString, QList<HistoryEntry>>& histories,
                      const QDateTime& made);
+
+// A page or table the user saved under a name of their choosing: one written before under that name is
+// replaced whole, never left half written. False with the reason.
+bool WriteReportFile(const QString& path, const QByteArray& bytes, QString* error);

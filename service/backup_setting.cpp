@@ -43,6 +43,19 @@ void SetPlansFollowFilesEnabled(bool enabled) {
     SetSwitch(PlansFollowSettingKey, enabled);
 }
 
+QString ChosenDataFolder() {
+    return OpenStore()->value(DataFolderSettingKey).toString();
+}
+
+void SetChosenDataFolder(const QString& folder) {
+    const auto store = OpenStore();
+    if (folder.isEmpty())
+        store->remove(DataFolderSettingKey);
+    else
+        store->setValue(DataFolderSettingKey, folder);
+    store->sync();
+}
+
 QString ServiceSettingsFile() {
     return OpenStore()->fileName();
 }

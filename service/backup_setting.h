@@ -13,5 +13,10 @@ void SetAutomaticBackupsEnabled(bool enabled);
 // Off: a job that moves files leaves the annual plans' numbers as the panel holds them.
 bool PlansFollowFilesEnabled();
 void SetPlansFollowFilesEnabled(bool enabled);
+// The data folder chosen in the window (the register and the backups, maybe a team's share); empty: the
+// default. OSTRAND_DATA_DIR comes before it (DataFolder()).
+inline const QString DataFolderSettingKey = QStringLiteral("DataFolder");
+QString ChosenDataFolder();
+void SetChosenDataFolder(const QString& folder);
 // The file behind the store, for tests and for "where is it kept".
 QString ServiceSettingsFile();

@@ -4,5 +4,6 @@
 
 #include <QString>
 
-// $OSTRAND_DATA_DIR when set, otherwise ostrand/ under the user's data folder (~/.local/share/ostrand).
+// $OSTRAND_DATA_DIR when set, otherwise the folder chosen in the window's settings, otherwise ostrand/ under
+// the user's data folder (~/.local/share/ostrand).
 QString DataFolder();

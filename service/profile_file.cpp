@@ -7,7 +7,7 @@
 
 #include <QSaveFile>
 
-std::optional<PanelProfile> ReadProfileFile(const QString& path, QString* error) {
+std::optional<BackupCopy> ReadBackupFile(const QString& path, QString* error) {
     const UserFile file = ReadUserFile(path, ProfileFileMaxBytes);
     if (file.problem == UserFile::Problem::TooLarge) {
         *error = Texts::ProfileFileBad(path, Texts::ProfileNotAProfile());
@@ -18,10 +18,17 @@ std::optional<PanelProfile> ReadProfileFile(const QString& path, QString* error)
         return std::nullopt;
     }
     QString why;
-    std::optional<PanelProfile> profile = ParseProfile(file.contents, &why);
-    if (!profile)
+    std::optional<BackupCopy> copy = ParseBackup(file.contents, &why);
+    if (!copy)
         *error = Texts::ProfileFileBad(path, why);
-    return profile;
+    return copy;
+}
+
+std::optional<PanelProfile> ReadProfileFile(const QString& path, QString* error) {
+    std::optional<BackupCopy> copy = ReadBackupFile(path, error);
+    if (!copy)
+        return std::nullopt;
+    return std::move(copy->profile);
 }
 
 bool WriteProfileFile(const PanelProfile& profile, const QString& path, QString* error) {

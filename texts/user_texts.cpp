@@ -544,7 +544,7 @@ QString CliServiceCommands() {
         "  backup [-o ФАЙЛ]            копия пульта (профиль JSON) в папку резервных копий или в ФАЙЛ\n"
         "  diff ПРОФИЛЬ                пульт и профиль поле за полем (код 0 - совпадают, 1 - отличаются)\n"
         "  restore ПРОФИЛЬ --yes       запись констант профиля; годовые планы - на файлы с теми же\n"
-        "                              именами\n"
+        "                              именами; с --with-files сначала недостающие файлы из реестра\n"
         "  verify ОБРАЗ                сравнение прошивки пульта с образом, без записи\n"
         "  run ПЛАН                    план мастерской на всех портах сразу: копия, прошивка, файлы,\n"
         "                              константы, проверка (формат плана: man ostrand-cli)\n");
@@ -555,7 +555,9 @@ QString CliServiceOptions() {
         "  --trace ФАЙЛ     обмен по линии в ФАЙЛ (при нескольких портах - ФАЙЛ.имя-порта)\n"
         "  -o, --output ФАЙЛ\n"
         "                   для backup: файл профиля\n"
-        "  --dry-run        для run: прочитать пульты и показать, что изменится, ничего не записывая\n");
+        "  --dry-run        для run: прочитать пульты и показать, что изменится, ничего не записывая\n"
+        "  --with-files     для restore: вернуть и файлы копии, которых нет в пульте, если их содержимое\n"
+        "                   хранится в реестре (они загружаются под прежними именами, в прежнем порядке)\n");
 }
 QString OptionNeedsValue(const QString& option) {
     return QStringLiteral("после %1 нужно имя файла").arg(option);
@@ -1552,5 +1554,54 @@ QString PanelsPageWritten(const QString& path, int panels) {
 }
 QString PanelsPageNotWritten(const QString& path, const QString& why) {
     return QStringLiteral("Страница реестра не записана: %1: %2").arg(path, why);
+}
+QString RegisterNotWritten(const QString& reason) {
+    return QStringLiteral("Реестр пультов не записан (работа с пультом не затронута): %1").arg(reason);
+}
+QString DataFolderMenu() {
+    return QStringLiteral("Папка реестра и резервных копий…");
+}
+QString DataFolderTitle() {
+    return QStringLiteral("Папка реестра пультов и резервных копий");
+}
+QString DataFolderChosen(const QString& folder) {
+    return QStringLiteral("Реестр пультов и резервные копии: %1").arg(folder);
+}
+QString RegisterMenu() {
+    return QStringLiteral("Реестр пультов…");
+}
+QString RegisterFilterHint() {
+    return QStringLiteral("Отбор: начните вводить идентификатор, порт, прошивку…");
+}
+QString RegisterExportCsv() {
+    return QStringLiteral("Экспорт CSV…");
+}
+QString RegisterExportHtml() {
+    return QStringLiteral("Экспорт HTML…");
+}
+QString RegisterExported(const QString& path) {
+    return QStringLiteral("Реестр записан: %1").arg(path);
+}
+QString RegisterNotExported(const QString& path, const QString& why) {
+    return QStringLiteral("Реестр не записан: %1: %2").arg(path, why);
+}
+QString RegisterCloseButton() {
+    return QStringLiteral("Закрыть");
+}
+QString RestoreWithFilesOnly() {
+    return QStringLiteral("--with-files относится только к команде restore.");
+}
+QString RestoreFilesToPut(int count) {
+    return QStringLiteral("Будут возвращены файлы: %1, затем константы.").arg(count);
+}
+QString RestoreFilesPut(const QString& port, int count) {
+    return QStringLiteral("%1: файлы копии загружены обратно: %2").arg(port).arg(count);
+}
+QString RestoreFileNotReadable(const QString& name) {
+    return QStringLiteral("Файл «%1» не возвращён: его содержимое в реестре повреждено или недоступно.")
+        .arg(name);
+}
+QString RestoreWithFilesBox() {
+    return QStringLiteral("и недостающие файлы из реестра");
 }
 } // namespace Texts

@@ -502,4 +502,22 @@ QString PanelsNotFound(const QString& name);
 QString PanelsNone();
 QString PanelsPageWritten(const QString& path, int panels);
 QString PanelsPageNotWritten(const QString& path, const QString& why);
+// The register fed by the front ends: its folder, a register that cannot be written, the window's dialog,
+// restores that put files back.
+QString RegisterNotWritten(const QString& reason);
+QString DataFolderMenu();
+QString DataFolderTitle();
+QString DataFolderChosen(const QString& folder);
+QString RegisterMenu(); // "Реестр пультов…"
+QString RegisterFilterHint();
+QString RegisterExportCsv();
+QString RegisterExportHtml();
+QString RegisterExported(const QString& path);
+QString RegisterNotExported(const QString& path, const QString& why);
+QString RegisterCloseButton();
+QString RestoreWithFilesOnly();
+QString RestoreFilesToPut(int count);
+QString RestoreFilesPut(const QString& port, int count);
+QString RestoreFileNotReadable(const QString& name);
+QString RestoreWithFilesBox();
 } // namespace Texts

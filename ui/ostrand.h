@@ -32,6 +32,8 @@ class PanelCopies;
 class TComCFGForm;
 class TvzIntEdit;
 
+class RegisterFeed;
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -189,6 +191,15 @@ public:
     void N11Click();
     void N12Click();
     void N13Click();
+    // The panel register (form1/panel_register.cpp): what the engine's reports put into it, its folder
+    // (Настройка) and its dialog (Файл).
+    RegisterFeed* Register = nullptr;
+    QAction* N14 = nullptr; // "Реестр пультов…"
+    QAction* N15 = nullptr; // "Папка реестра и резервных копий…" (Настройка)
+    void CreateRegisterTools();
+    void InstallRegisterBackups();
+    void N14Click();
+    void N15Click();
     // What the switches of Настройка ask of every job: a backup first, plans that follow their files.
     void ApplySwitches(JobRequest& request);
     void ShowLineQuality(const JobResult& result);

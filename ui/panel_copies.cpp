@@ -1,9 +1,12 @@
 // A copy is a panel profile (JSON) of the whole reading the engine's refresh ended with.
 #include "ui/panel_copies.h"
 
+#include "filestore/file_upload.h"
+#include "register/content_store.h"
+#include "register/register_feed.h"
+#include "register/restore_plan.h"
 #include "service/profile_diff.h"
 #include "service/profile_file.h"
-#include "service/profile_restore.h"
 #include "texts/user_texts.h"
 #include "ui/ostrand.h"
 #include "ui/profile_diff_dialog.h"
@@ -43,7 +46,7 @@ void PanelCopies::Save(const QString& path) {
 
 void PanelCopies::Compare(const QString& path) {
     QString error;
-    std::optional<PanelProfile> copy = ReadProfileFile(path, &error);
+    std::optional<BackupCopy> copy = ReadBackupFile(path, &error);
     if (!copy) {
         Refuse(Texts::CompareNotDone(error));
         return;
@@ -53,9 +56,10 @@ void PanelCopies::Compare(const QString& path) {
     Read(Action::Compare);
 }
 
-void PanelCopies::Restore() {
+void PanelCopies::Restore(bool withFiles) {
     if (!copy_)
         return;
+    withFiles_ = withFiles;
     Read(Action::Restore);
 }
 
@@ -112,26 +116,58 @@ void PanelCopies::OnJobEnded(const JobResult& result) {
         }
         if (diffDialog_)
             diffDialog_->close();
-        diffDialog_ = new ProfileDiffDialog(path_, DiffToText(DiffProfiles(*panel, *copy_)), &form_);
+        diffDialog_ = new ProfileDiffDialog(path_, DiffToText(DiffProfiles(*panel, copy_->profile)), &form_);
         connect(diffDialog_, &ProfileDiffDialog::restoreRequested, this, &PanelCopies::Restore);
         diffDialog_->open();
         return;
     }
     case Action::Restore: {
-        std::optional<ConstantsValues> values;
-        if (panel)
-            values = RestoredConstants(*copy_, *panel, &error);
-        if (!values) {
+        // Asked for the panel this reading showed, whatever the window shows by the time they run.
+        const std::optional<PanelFingerprint> read =
+            result.reading ? PanelFingerprint::Of(*result.reading) : std::nullopt;
+        if (!panel || !read) {
             ReleasePort();
             Refuse(error);
             return;
         }
-        form_.AddLog(Texts::RestoreStarted(path_));
-        // Asked for the panel this reading showed, whatever the window shows by the time it runs.
-        JobRequest save = JobRequest::SaveConstants(*values);
-        save.panel = PanelFingerprint::Of(*result.reading);
-        restoreId_ = form_.SubmitJobNow(std::move(save));
+        RestoreOnto(*panel, *read);
         return;
     }
     }
+}
+
+void PanelCopies::RestoreOnto(const PanelProfile& panel, const PanelFingerprint& read) {
+    const ContentStore contents(RegisterLayout(form_.Register->dataFolder()).contents);
+    const RestorePlan plan = PlanRestore(
+        *copy_, panel, [&](const QByteArray& sha) { return contents.Has(sha); },
+        RestoreOptions{withFiles_, true});
+    // Said before anything is written: the files that will not come back, one by one.
+    for (const RestoreGap& gap : plan.gaps)
+        form_.AddLog(RestoreGapText(gap));
+    if (!plan.constants) {
+        ReleasePort();
+        Refuse(plan.refusal);
+        return;
+    }
+    std::vector<UploadFile> files;
+    for (const RestoreUpload& u : plan.uploads) {
+        const std::optional<QByteArray> bytes = contents.Read(u.sha256);
+        if (!bytes) {
+            ReleasePort();
+            Refuse(Texts::RestoreFileNotReadable(u.file.name));
+            return;
+        }
+        files.push_back(UploadFile{UploadPathForStoredName(u.file.name), *bytes, false});
+    }
+    form_.AddLog(Texts::RestoreStarted(path_));
+    // Both on the held port, asked for the panel read: the save means it as the upload left it.
+    if (!files.empty()) {
+        form_.AddLog(Texts::RestoreFilesToPut(int(files.size())));
+        JobRequest upload = JobRequest::Upload(std::move(files));
+        upload.panel = read;
+        form_.SubmitJobNow(std::move(upload));
+    }
+    JobRequest save = JobRequest::SaveConstants(*plan.constants);
+    save.panel = read;
+    restoreId_ = form_.SubmitJobNow(std::move(save));
 }

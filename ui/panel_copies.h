@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/job.h"
+#include "service/backup_store.h"
 #include "service/panel_profile.h"
 #include "ui/profile_diff_dialog.h"
 
@@ -35,8 +36,10 @@ public:
     // differences.
     void Compare(const QString& path);
     // Reads the panel again, then writes the compared copy's constants with the plans pointed at the files
-    // of the same names; a plan's file that is not in the panel refuses it.
-    void Restore();
+    // of the same names; a plan's file that is not in the panel refuses it. With `withFiles` the copy's
+    // files the panel lacks whose contents the register keeps are uploaded first; every file that stays
+    // missing is said in the log before anything is written.
+    void Restore(bool withFiles = false);
 
 private:
     enum class Action { Save, Compare, Restore };
@@ -44,6 +47,7 @@ private:
     void OnJobEnded(const JobResult& result);
     void Refuse(const QString& text);
     void ReleasePort();
+    void RestoreOnto(const PanelProfile& panel, const PanelFingerprint& read);
 
     TForm1& form_;
     std::optional<std::uint64_t> readingId_;
@@ -52,7 +56,8 @@ private:
     Action action_ = Action::Save;
     QString path_; // where to save, or the compared copy
     QString port_; // where the reading comes from
-    std::optional<PanelProfile> copy_;
+    std::optional<BackupCopy> copy_;
+    bool withFiles_ = false;
     QPointer<ProfileDiffDialog> diffDialog_;
     QFileDialog* saveDialog_ = nullptr;
     QFileDialog* openDialog_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "texts/user_texts.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,15 +18,17 @@ ProfileDiffDialog::ProfileDiffDialog(const QString& path, const QStringList& lin
     Lines->setLineWrapMode(QPlainTextEdit::NoWrap);
     Lines->setPlainText(lines.join(QLatin1Char('\n')));
     RestoreButton = new QPushButton(Texts::RestoreButton(), this);
+    WithFiles = new QCheckBox(Texts::RestoreWithFilesBox(), this);
     CloseButton = new QPushButton(Texts::CloseButton(), this);
     CloseButton->setDefault(true);
     connect(RestoreButton, &QPushButton::clicked, this, [this] {
-        emit restoreRequested();
+        emit restoreRequested(WithFiles->isChecked());
         accept();
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(WithFiles);
     buttons->addStretch(1);
     buttons->addWidget(RestoreButton);
     buttons->addWidget(CloseButton);

@@ -57,7 +57,8 @@ answers() {
 
 check "ostrand-cli " ports info flash upload remove erase constants backup diff restore verify run
 check "ostrand-cli run --d" --dry-run - --yes
-check "ostrand-cli restore --" --yes --no-backup --trace - --dry-run
+check "ostrand-cli restore --" --yes --with-files --no-backup --trace - --dry-run
+check "ostrand-cli erase --" --yes - --with-files
 check "ostrand-cli verify $dir/images/" "$dir/images/main.mts" - "$dir/images/notes.txt"
 check "ostrand-cli --trace $dir/images/n" "$dir/images/notes.txt"
 check "ostrand-cli --json con" constants

@@ -18,11 +18,6 @@
 
 namespace {
 
-QJsonObject ReadJson(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
-}
-
 QStringList FilesIn(const QString& folder) {
     QStringList files;
     for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
@@ -118,7 +113,7 @@ void TstCliService::backupChangeDiffRestore() {
     const CliOutput saved = cli.run(on + QStringList{"--json", "backup", "-o", copy});
     QVERIFY2(saved.exitCode == 0, saved.describe());
     QCOMPARE(saved.json().object()["profile"].toString(), copy);
-    const QJsonObject profile = ReadJson(copy);
+    const QJsonObject profile = ReadJsonObject(copy);
     QCOMPARE(profile["format"].toString(), "ostrand-panel-profile");
     QCOMPARE(profile["files"].toArray().size(), 4);
     const int correction = profile["constants"].toObject()["correction"].toInt();
@@ -169,8 +164,8 @@ void TstCliService::restoreFollowsThePlansByName() {
     QCOMPARE(cli.run(on + QStringList{"constants", "set", "plan2=none"}).exitCode, 0);
     QCOMPARE(cli.run(on + QStringList{"backup", "-o", withPlan1}).exitCode, 0);
     const QString plan1File =
-        ReadJson(withPlan1)["constants"].toObject()["plan1"].toObject()["name"].toString();
-    const QString removed = ReadJson(withPlan1)["files"].toArray()[0].toObject()["name"].toString();
+        ReadJsonObject(withPlan1)["constants"].toObject()["plan1"].toObject()["name"].toString();
+    const QString removed = ReadJsonObject(withPlan1)["files"].toArray()[0].toObject()["name"].toString();
     QVERIFY(!plan1File.isEmpty());
 
     // File 1 goes: plan 1's file is now the first, and plan 2's file is no more.
@@ -293,7 +288,7 @@ void TstCliService::automaticBackups() {
     if (!jobStarts.isEmpty())
         QVERIFY2(written < log.indexOf(jobStarts), o.describe());
     // The panel as it was before the job: the demo's files and time zone.
-    const QJsonObject profile = ReadJson(backups.first());
+    const QJsonObject profile = ReadJsonObject(backups.first());
     QCOMPARE(profile["identifier"].toString(), "ПУЛЬТ-7");
     QCOMPARE(profile["files"].toArray().size(), 4);
     QCOMPARE(profile["constants"].toObject()["tz_offset"].toInt(),
@@ -334,7 +329,9 @@ void TstCliService::backupNotWrittenStopsTheJob() {
     QVERIFY(!WriteFile(QFileInfo(cli.backupRoot()).path(), "not a folder").isEmpty());
     const CliOutput o = cli.run({"--port", sim.slavePath(), "flash", image});
     QCOMPARE(sim.stop(), 0);
-    QVERIFY2(o.exitCode == 1 && o.oneErrorLine(), o.describe());
+    // The register in the same folder cannot be written either: its one line, then the refusal.
+    QVERIFY2(o.exitCode == 1 && o.errorLines().size() == 2, o.describe());
+    QVERIFY2(o.errorLines()[0].startsWith("ostrand-cli: Реестр пультов не записан"), o.describe());
     QVERIFY2(o.errText().contains(QStringLiteral("Резервная копия пульта не записана (%1/ПУЛЬТ-7: папку не "
                                                  "удаётся создать.): пульт не изменён!")
                                       .arg(cli.backupRoot())),

@@ -2,6 +2,7 @@
 #include "filestore/file_type_name.h"
 #include "filestore/file_upload.h"
 #include "link/message_types.h"
+#include "link/text_1251.h"
 
 #include <QTest>
 
@@ -130,6 +131,19 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QByteArray, name);
         QCOMPARE(StoredFileName(path), name);
+    }
+
+    // A file uploaded again under the name the panel lists (a restore) is stored under the same name and
+    // with the same type as when it was uploaded from its path.
+    void uploadAgainUnderStoredName_data() { storedName_data(); }
+    void uploadAgainUnderStoredName() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, name);
+        const QString listed =
+            FromWin1251({reinterpret_cast<const std::uint8_t*>(name.constData()), std::size_t(name.size())});
+        const QString again = UploadPathForStoredName(listed);
+        QCOMPARE(StoredFileName(again), name);
+        QCOMPARE(UploadKindForPath(again).TypeCode, UploadKindForPath(path).TypeCode);
     }
 
     void typeByExtension_data() {

@@ -68,6 +68,13 @@ void TstBackupStore::livesUnderTheUsersDataFolder() {
     // A team's share, for both front ends.
     qputenv("OSTRAND_DATA_DIR", QFile::encodeName(home.filePath(QStringLiteral("share/ostrand"))));
     QCOMPARE(BackupStore::DefaultRoot(), home.filePath(QStringLiteral("share/ostrand/backups")));
+    // The window's setting, which the command line follows too; the environment still comes first.
+    SetChosenDataFolder(home.filePath(QStringLiteral("team")));
+    QCOMPARE(BackupStore::DefaultRoot(), home.filePath(QStringLiteral("share/ostrand/backups")));
+    qunsetenv("OSTRAND_DATA_DIR");
+    QCOMPARE(BackupStore::DefaultRoot(), home.filePath(QStringLiteral("team/backups")));
+    SetChosenDataFolder(QString());
+    QCOMPARE(BackupStore::DefaultRoot(), home.filePath(QStringLiteral(".local/share/ostrand/backups")));
 }
 
 void TstBackupStore::oneFolderPerIdentifier_data() {

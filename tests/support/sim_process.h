@@ -47,6 +47,15 @@ inline QList<File> Files(const QJsonObject& state) {
     return files;
 }
 
+// Every stored file whole, header and data, in the store's order: two panels hold the same files when
+// these are equal.
+inline QList<QByteArray> FileBytes(const QJsonObject& state) {
+    QList<QByteArray> bytes;
+    for (const File& f : Files(state))
+        bytes << f.bytes;
+    return bytes;
+}
+
 } // namespace SimState
 
 // One run of the simulated modem. Unless the arguments name them, the state and statistics files are

@@ -1,16 +1,19 @@
 // The window's service tools against the simulated modem: the backup kept before a flash and its switch, a
 // copy of the panel saved, compared and restored, the line's quality at the right of the status bar, and
 // the trace that OSTRAND_TRACE names.
+#include "register/register_index.h"
 #include "service/backup_setting.h"
 #include "service/profile_file.h"
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/sim_process.h"
+#include "texts/user_texts.h"
 #include "trace/trace_format.h"
 #include "ui/panel_copies.h"
 #include "ui/vzEdit.h"
 #include "window/window_fixture.h"
 
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
@@ -25,11 +28,13 @@ struct Bench {
     SimProcess sim;
     Window w;
     engine_access::JobWatch watch{w->engine};
-    explicit Bench(QStringList simArgs = {}) : sim(std::move(simArgs)) {}
+    QString port; // the port's name as the window is given it; the modem's terminal when empty
+    explicit Bench(QStringList simArgs = {}, QString portName = {})
+        : sim(std::move(simArgs)), port(std::move(portName)) {}
     bool start() {
         if (!sim.start())
             return false;
-        WriteSettings("[General]\nComPort=" + sim.slavePath().toUtf8() + "\n");
+        WriteSettings("[General]\nComPort=" + (port.isEmpty() ? sim.slavePath() : port).toUtf8() + "\n");
         w->FormShow();
         return watch.WaitForEnds(1, JobTimeoutMs);
     }
@@ -177,6 +182,91 @@ private slots:
         QCOMPARE(b.w->StatusBar1->currentMessage(), QStringLiteral("Файл слишком большой"));
         QVERIFY(!field->isHidden());
         QCOMPARE(field->parentWidget(), b.w->StatusBar1);
+    }
+
+    // The register fed by the window: a flash shows its image in the register; an erase by mistake is
+    // undone from its automatic backup with the files this window uploaded, byte for byte.
+    void registerFlashAndRestoreWithFiles() {
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/ostrand";
+        QVERIFY(QDir(data + "/register").removeRecursively());
+        QTemporaryDir dir;
+        const QString state = dir.filePath("panel.json");
+        // One name for the port across both runs of the modem, as an adapter's by-id link keeps it.
+        const QString link = dir.filePath("ttyPANEL");
+        const QString image = WriteFile(dir, "main-5.mts", QByteArray(900, '\x55'));
+        const QString plan = WriteFile(dir, "LETO.YP1", QByteArray(600, 'l'));
+        const QString cross = WriteFile(dir, "CROSS2.T2S", QByteArray(250, 'c'));
+        QJsonObject before;
+        {
+            Bench b({"--state", state, "--link", link}, link);
+            QVERIFY2(b.start(), qPrintable(b.sim.error()));
+            b.w->QueueFirmware(image);
+            QVERIFY(b.waitEnds(2));
+            QCOMPARE(b.watch.ends().last(), JobEnd::Done);
+            RegisterIndex index{RegisterLayout(data)};
+            QString error;
+            QVERIFY2(index.Refresh(&error), qPrintable(error));
+            const QList<PanelSummary> panels = index.Panels();
+            QCOMPARE(panels.size(), 1);
+            QCOMPARE(panels[0].firmware.state, FirmwareKnowledge::State::Known);
+            QCOMPARE(panels[0].firmware.image->name, QStringLiteral("main-5.mts"));
+
+            // The demo's own files were never uploaded here: the panel is made of this window's alone.
+            auto yes = modal::ClickButton(QStringLiteral("&Yes"));
+            b.w->N8->trigger();
+            QVERIFY(yes->answered);
+            QVERIFY(b.waitEnds(3));
+            b.w->QueueFileUpload(plan);
+            b.w->QueueFileUpload(cross);
+            QVERIFY(b.waitEnds(5));
+            QCOMPARE(b.watch.ends().mid(2), (QList<JobEnd>{JobEnd::Done, JobEnd::Done, JobEnd::Done}));
+            QCOMPARE(b.sim.stop(), 0);
+            before = b.sim.state();
+        }
+        QCOMPARE(SimState::Files(before).size(), 2);
+
+        Bench b({"--state", state, "--link", link}, link);
+        QVERIFY2(b.start(), qPrintable(b.sim.error()));
+        const QStringList kept = Backups();
+        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
+        b.w->N8->trigger();
+        QVERIFY(yes->answered);
+        QVERIFY(b.waitEnds(2));
+        QStringList backups = Backups();
+        for (const QString& k : kept)
+            backups.removeOne(k);
+        QCOMPARE(backups.size(), 1);
+
+        b.w->Copies->Compare(backups.first());
+        QVERIFY(b.waitEnds(3));
+        QTRY_VERIFY(b.w->Copies->DiffDialog());
+        b.w->Copies->DiffDialog()->WithFiles->setChecked(true);
+        b.w->Copies->DiffDialog()->RestoreButton->click();
+        // A fresh reading, the files, then the constants (each changing job with its backup first).
+        QVERIFY(b.waitEnds(6));
+        QCOMPARE(b.watch.ends().mid(3), (QList<JobEnd>{JobEnd::Done, JobEnd::Done, JobEnd::Done}));
+        QCOMPARE(b.watch.results()[4].kind, JobKind::Upload);
+        QCOMPARE(b.sim.stop(), 0);
+        const QJsonObject after = b.sim.state();
+        QCOMPARE(SimState::Constants(after), SimState::Constants(before));
+        QCOMPARE(SimState::FileBytes(after), SimState::FileBytes(before));
+    }
+
+    // Настройка → the register's folder: kept in the settings store, and the next reading is recorded there.
+    void registerFolderSetting() {
+        Bench b;
+        QVERIFY2(b.start(), qPrintable(b.sim.error()));
+        QTemporaryDir team;
+        const auto reset = qScopeGuard([] { SetChosenDataFolder(QString()); });
+        auto chosen = modal::ChooseFile(team.path());
+        b.w->N15->trigger();
+        QVERIFY(chosen->answered);
+        QCOMPARE(ChosenDataFolder(), team.path());
+        QVERIFY2(b.w.Log().contains(Texts::DataFolderChosen(team.path())), qPrintable(b.w.Log().join('\n')));
+        b.w->N7->trigger();
+        QVERIFY(b.waitEnds(2));
+        QVERIFY(
+            !QDir(team.filePath("register/records")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
     // OSTRAND_TRACE=FILE: the window's line is recorded there from its first open.

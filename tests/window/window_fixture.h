@@ -34,7 +34,8 @@ public:
     WindowTestEnvironment() {
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
         qputenv("XDG_CONFIG_DIRS", system_.path().toUtf8());
-        qputenv("XDG_DATA_HOME", data_.path().toUtf8()); // automatic backups
+        qputenv("XDG_DATA_HOME", data_.path().toUtf8());   // automatic backups and the register
+        qputenv("XDG_CACHE_HOME", cache_.path().toUtf8()); // the register's index
         SetComDeviceFolder(com_.path());
         ComFolderPath() = com_.path();
     }
@@ -52,6 +53,7 @@ private:
     QTemporaryDir config_;
     QTemporaryDir system_;
     QTemporaryDir data_;
+    QTemporaryDir cache_;
     QTemporaryDir com_;
 };
 

@@ -2,6 +2,7 @@
 // change the panel (Настройка: automatic backups before them, annual plans that follow their files), and
 // the line's quality at the right of the status bar.
 #include "engine/backup_writer.h"
+#include "register/register_feed.h"
 #include "service/backup_setting.h"
 #include "service/backup_store.h"
 #include "service/line_quality.h"
@@ -44,8 +45,7 @@ void TForm1::CreateServiceTools() {
     StatusBar1->addPermanentWidget(LineLabel);
     connect(engine.reports(), &EngineReports::jobEnded, this, &TForm1::ShowLineQuality);
 
-    InstallBackupWriter(engine, BackupStore::DefaultRoot(),
-                        [this](const QString& path) { AddLog(Texts::BackupWritten(path)); });
+    CreateRegisterTools();
 }
 
 QString TForm1::PortName() {
@@ -55,6 +55,7 @@ QString TForm1::PortName() {
 void TForm1::ApplySwitches(JobRequest& request) {
     AskAutomaticBackup(request, AutomaticBackupsEnabled());
     request.keepPlans = PlansFollowFilesEnabled();
+    Register->Submitting(request);
 }
 
 std::uint64_t TForm1::SubmitJobNow(JobRequest request) {

@@ -33,5 +33,5 @@ void TForm1::QueueFirmware(const QString& FileName) {
             return;
         AddLog(Texts::FirmwareImageLine(ImageLabel(FileName, file.contents)));
     }
-    SubmitJob(JobRequest::Flash(file.contents, file.tooLarge));
+    SubmitJob(JobRequest::Flash(file.contents, file.tooLarge, FileName));
 }

@@ -1,0 +1,51 @@
+// The window's part of the panel register: the feed from the engine's reports, backups filed under the
+// register's panels, the folder it all lives in (Настройка) and the register's dialog (Файл).
+#include "engine/backup_writer.h"
+#include "register/register_feed.h"
+#include "service/backup_setting.h"
+#include "service/data_folder.h"
+#include "texts/user_texts.h"
+#include "ui/ostrand.h"
+#include "ui/register_dialog.h"
+
+#include <QFileDialog>
+#include <QMenu>
+
+void TForm1::CreateRegisterTools() {
+    Register = new RegisterFeed(
+        engine.reports(), [this] { return PortName(); }, this);
+    connect(Register, &RegisterFeed::notWritten, this, &TForm1::AddLog);
+    InstallRegisterBackups();
+    N14 = N1->addAction(Texts::RegisterMenu());
+    N15 = N4->addAction(Texts::DataFolderMenu());
+    connect(N14, &QAction::triggered, this, [this] { Run([this] { N14Click(); }); });
+    connect(N15, &QAction::triggered, this, [this] { Run([this] { N15Click(); }); });
+}
+
+void TForm1::InstallRegisterBackups() {
+    InstallBackupWriter(
+        engine, Register->BackupRoot(),
+        [this](const QString& path) {
+            Register->BackupWritten(path);
+            AddLog(Texts::BackupWritten(path));
+        },
+        Register->Filing());
+}
+
+void TForm1::N14Click() {
+    auto* dialog = new RegisterDialog(Register->dataFolder(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void TForm1::N15Click() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, Texts::DataFolderTitle(), Register->dataFolder());
+    if (folder.isEmpty())
+        return;
+    SetChosenDataFolder(folder);
+    // OSTRAND_DATA_DIR, when set, still comes first: the folder in use is the one DataFolder() names.
+    Register->SetDataFolder(DataFolder());
+    InstallRegisterBackups();
+    AddLog(Texts::DataFolderChosen(Register->dataFolder()));
+}
