@@ -158,14 +158,6 @@ inline QString WriteFile(const QString& path, const QByteArray& content) {
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
 }
 
-inline QByteArray RandomBytes(int size, quint32 seed) {
-    QByteArray out(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char& c : out)
-        c = char(rng.bounded(256));
-    return out;
-}
-
 // The lines of a JSON Lines output, each an object.
 inline QList<QJsonObject> JsonLines(const QByteArray& out) {
     QList<QJsonObject> lines;
