@@ -23,7 +23,7 @@ namespace {
 constexpr int FilingsKept = 8;
 
 // A stored file as the panel lists it, for matching contents to it.
-QString Signature(const QString& name, int type, int size) {
+QString StoredFileKey(const QString& name, int type, int size) {
     return QStringLiteral("%1/%2/").arg(type).arg(size) + name;
 }
 
@@ -73,9 +73,9 @@ void RegisterFeed::Submitting(const JobRequest& request) {
                 continue;
             const QByteArray& name = up.Header.Name;
             filings_->contents.insert(
-                Signature(FromWin1251({reinterpret_cast<const std::uint8_t*>(name.constData()),
-                                       std::size_t(name.size())}),
-                          up.Header.TypeCode, up.Header.TotalSize),
+                StoredFileKey(FromWin1251({reinterpret_cast<const std::uint8_t*>(name.constData()),
+                                           std::size_t(name.size())}),
+                              up.Header.TypeCode, up.Header.TotalSize),
                 ContentStore::Sha256(f.contents));
         }
     }
@@ -101,7 +101,7 @@ BackupFilingFor RegisterFeed::Filing() const {
         }
         BackupFiling filing{cache->panelKey, {}};
         for (const ProfileFile& f : profile.files) {
-            const auto known = cache->contents.constFind(Signature(f.name, f.type, f.size));
+            const auto known = cache->contents.constFind(StoredFileKey(f.name, f.type, f.size));
             filing.contents << (known == cache->contents.cend() ? std::nullopt
                                                                 : std::optional<QByteArray>(*known));
         }
@@ -262,7 +262,7 @@ void RegisterFeed::Recorded(const std::optional<QString>& path, const PanelProfi
     for (qsizetype i = 0; i < state.files.size() && i < filing->contents.size(); ++i)
         if (const std::optional<QByteArray>& sha = filing->contents[i])
             filings_->contents.insert(
-                Signature(state.files[i].name, state.files[i].type, state.files[i].size), *sha);
+                StoredFileKey(state.files[i].name, state.files[i].type, state.files[i].size), *sha);
     auto& list = filings_->byState;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.first == hash; }),
                list.end());
