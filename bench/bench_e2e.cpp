@@ -46,9 +46,9 @@ constexpr double GoalRatioOverFloor = 0.01;
 constexpr double GoalStallMs = 50;
 constexpr double GoalMemory = 1.2;
 
-// The commands each job queues: a firmware image on an empty store (both passes, then a refresh of no
-// files), and a refresh of a full store.
-constexpr long FirmwareCommands = 2 * ((FirmwareSize + 31) / 32) + 3;
+// The commands each job queues: a firmware image on an empty store (the reading that checks the panel is
+// the one the window shows, both passes, then a refresh of no files), and a refresh of a full store.
+constexpr long FirmwareCommands = 1 + 2 * ((FirmwareSize + 31) / 32) + 3;
 constexpr long RefreshCommands = ListedFiles + 3;
 
 // The configurator as the program entry makes it, its stored port the modem's pty.
@@ -292,7 +292,20 @@ int main(int argc, char** argv) {
         long sent, repeats, stale;
     };
     std::vector<Row> rows;
-    const auto run = [&](JobFigures f, const QStringList& simArgs, const std::function<void()>& command) {
+    const auto run = [&](JobFigures f, const QStringList& simArgs, const std::function<void()>& command,
+                         bool changesPanel) {
+        // A change goes only to the panel the window shows, so the user has read this panel first. That
+        // reading is not measured and runs on a twin modem of the same state, so the measured modem's
+        // statistics stay the job's alone.
+        if (changesPanel) {
+            JobFigures read;
+            read.name = f.name + QStringLiteral(": reading the panel first");
+            Sim twin(simProgram);
+            Configurator::StorePort(twin.Start(simArgs));
+            w.LoadSettings();
+            c.Job(read, [&] { w.ToolButton1Click(); });
+            twin.Stop();
+        }
         Sim sim(simProgram);
         Configurator::StorePort(sim.Start(simArgs));
         w.LoadSettings();
@@ -314,13 +327,16 @@ int main(int argc, char** argv) {
         flash.window = QString::fromLatin1(window);
         flash.paced = paced;
         flash.expected = FirmwareCommands;
-        run(flash, QStringList{"--empty"} + pace, [&] { w.QueueFirmware(image); });
+        run(
+            flash, QStringList{"--empty"} + pace, [&] { w.QueueFirmware(image); }, true);
         JobFigures list;
         list.name = QStringLiteral("refresh 255 files");
         list.window = QString::fromLatin1(window);
         list.paced = paced;
         list.expected = RefreshCommands;
-        run(list, QStringList{"--files", QString::number(ListedFiles)} + pace, [&] { w.ToolButton1Click(); });
+        run(
+            list, QStringList{"--files", QString::number(ListedFiles)} + pace, [&] { w.ToolButton1Click(); },
+            false);
         if (w.GridCell(1, ListedFiles).isEmpty())
             Fail(QStringLiteral("the refresh did not fill the table"));
     }
