@@ -39,35 +39,46 @@ enum class Effect : std::uint8_t {
     Changes,    // adds or removes a file: a second time changes the panel again
 };
 
+// What a request means to the number of stored files, which the link follows to judge lost replies.
+enum class FileCount : std::uint8_t {
+    Unchanged,
+    Tells, // its reply's payload byte 0 is the count
+    AddsOne,
+    RemovesOne,
+    Empties, // the count is 0 afterwards, however often it is carried out
+};
+
 struct MessageTypeInfo {
     // Every fact is given: a new type cannot be added without saying how its replies are named.
-    constexpr MessageTypeInfo(MsgType t, const char* n, ReplyKey k, Effect e, int step)
-        : type(t), name(n), key(k), effect(e), fileCountStep(step) {}
+    constexpr MessageTypeInfo(MsgType t, const char* n, ReplyKey k, Effect e, FileCount c)
+        : type(t), name(n), key(k), effect(e), fileCount(c) {}
 
     MsgType type;
     const char* name;
     ReplyKey key;
     Effect effect;
-    int fileCountStep; // how the number of stored files changes when the modem carries it out
+    FileCount fileCount;
 };
 
 inline constexpr std::array<MessageTypeInfo, 13> MessageTable{{
-    {MsgType::Poll, "Poll", ReplyKey::Unnamed, Effect::Reads, 0},
-    {MsgType::WriteProgram, "WriteProgram", ReplyKey::PayloadByte0, Effect::Overwrites, 0},
-    {MsgType::VerifyProgram, "VerifyProgram", ReplyKey::PayloadByte0, Effect::Reads, 0},
-    {MsgType::WriteConstants, "WriteConstants", ReplyKey::PayloadByte0, Effect::Overwrites, 0},
-    {MsgType::VerifyConstants, "VerifyConstants", ReplyKey::PayloadByte0, Effect::Reads, 0},
-    {MsgType::ReadConstants, "ReadConstants", ReplyKey::PayloadByte0, Effect::Reads, 0},
-    {MsgType::GetFileCount, "GetFileCount", ReplyKey::Unnamed, Effect::Reads, 0},
-    {MsgType::GetFileInfo, "GetFileInfo", ReplyKey::PayloadByte0, Effect::Reads, 0},
-    {MsgType::GetFreeSpace, "GetFreeSpace", ReplyKey::Unnamed, Effect::Reads, 0},
+    {MsgType::Poll, "Poll", ReplyKey::Unnamed, Effect::Reads, FileCount::Unchanged},
+    {MsgType::WriteProgram, "WriteProgram", ReplyKey::PayloadByte0, Effect::Overwrites, FileCount::Unchanged},
+    {MsgType::VerifyProgram, "VerifyProgram", ReplyKey::PayloadByte0, Effect::Reads, FileCount::Unchanged},
+    {MsgType::WriteConstants, "WriteConstants", ReplyKey::PayloadByte0, Effect::Overwrites,
+     FileCount::Unchanged},
+    {MsgType::VerifyConstants, "VerifyConstants", ReplyKey::PayloadByte0, Effect::Reads,
+     FileCount::Unchanged},
+    {MsgType::ReadConstants, "ReadConstants", ReplyKey::PayloadByte0, Effect::Reads, FileCount::Unchanged},
+    {MsgType::GetFileCount, "GetFileCount", ReplyKey::Unnamed, Effect::Reads, FileCount::Tells},
+    {MsgType::GetFileInfo, "GetFileInfo", ReplyKey::PayloadByte0, Effect::Reads, FileCount::Unchanged},
+    {MsgType::GetFreeSpace, "GetFreeSpace", ReplyKey::Unnamed, Effect::Reads, FileCount::Unchanged},
     // Erasing twice leaves the store as empty as erasing once.
-    {MsgType::EraseFiles, "EraseFiles", ReplyKey::Unnamed, Effect::Overwrites, 0},
+    {MsgType::EraseFiles, "EraseFiles", ReplyKey::Unnamed, Effect::Overwrites, FileCount::Empties},
     // A second RemoveFile takes the file that moved into the index; a second AddFile stores it again.
-    {MsgType::RemoveFile, "RemoveFile", ReplyKey::Unnamed, Effect::Changes, -1},
-    {MsgType::AddFile, "AddFile", ReplyKey::Unnamed, Effect::Changes, 1},
+    {MsgType::RemoveFile, "RemoveFile", ReplyKey::Unnamed, Effect::Changes, FileCount::RemovesOne},
+    {MsgType::AddFile, "AddFile", ReplyKey::Unnamed, Effect::Changes, FileCount::AddsOne},
     // Data goes to the newest file at the offset the block names: the same block twice writes it twice.
-    {MsgType::WriteFileData, "WriteFileData", ReplyKey::Unnamed, Effect::Overwrites, 0},
+    {MsgType::WriteFileData, "WriteFileData", ReplyKey::Unnamed, Effect::Overwrites, FileCount::Unchanged},
 }};
 
 // The table's entry for a code; nullptr for a code the link does not use.
@@ -93,9 +104,21 @@ constexpr bool IsKeyed(std::uint8_t code) {
     return info && info->key == ReplyKey::PayloadByte0;
 }
 
-constexpr int FileCountStep(std::uint8_t code) {
+constexpr FileCount FileCountOf(std::uint8_t code) {
     const MessageTypeInfo* info = FindMessageType(code);
-    return info ? info->fileCountStep : 0;
+    return info ? info->fileCount : FileCount::Unchanged;
+}
+
+// By how much carrying out the request once moves the count, for the requests that move it by a step.
+constexpr int FileCountStep(std::uint8_t code) {
+    switch (FileCountOf(code)) {
+    case FileCount::AddsOne:
+        return 1;
+    case FileCount::RemovesOne:
+        return -1;
+    default:
+        return 0;
+    }
 }
 
 // The type's name for traces, or nullptr for a code the link does not use.
@@ -112,10 +135,12 @@ constexpr bool EveryTypeOnce() {
                 return false;
     return true;
 }
-// Only file commands change the count, and every one that does is marked as changing the panel.
+// A request that moves the count by a step is marked as changing the panel, and only such a one: carried
+// out twice, it moves it twice.
 constexpr bool StepsMatchEffects() {
     for (const MessageTypeInfo& info : MessageTable)
-        if ((info.fileCountStep != 0) != (info.effect == Effect::Changes))
+        if ((info.fileCount == FileCount::AddsOne || info.fileCount == FileCount::RemovesOne) !=
+            (info.effect == Effect::Changes))
             return false;
     return true;
 }

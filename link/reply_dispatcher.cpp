@@ -57,18 +57,18 @@ void ReplyDispatcher::DispatchFrame(FrameView frame) {
 void ReplyDispatcher::Accept(std::uint8_t type, ReplyPayload payload) {
     const std::uint64_t seq = queue_.headSeq();
     // The count follows what the modem carried out, so a lost reply can be judged against it later.
-    switch (static_cast<MsgType>(type)) {
-    case MsgType::GetFileCount:
+    switch (FileCountOf(type)) {
+    case FileCount::Tells:
         guard_.SetFileCount(payload.empty() ? std::nullopt : std::optional<int>(payload[0]));
         break;
-    case MsgType::EraseFiles:
+    case FileCount::Empties:
         guard_.SetFileCount(0);
         break;
-    case MsgType::AddFile:
-    case MsgType::RemoveFile:
+    case FileCount::AddsOne:
+    case FileCount::RemovesOne:
         guard_.FileCountChanged(FileCountStep(type));
         break;
-    default:
+    case FileCount::Unchanged:
         break;
     }
     handlers_.OnHeadReply(type, payload);

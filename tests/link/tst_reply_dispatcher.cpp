@@ -10,35 +10,39 @@
 class TestReplyDispatcher : public QObject {
     Q_OBJECT
 private slots:
-    // The table: every code the link uses once, its keying and what carrying it out twice does.
+    // The table: every code the link uses once, its keying, what carrying it out twice does and what it
+    // means to the number of stored files.
     void messageTable_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("keyed");
         QTest::addColumn<bool>("idempotent");
         QTest::addColumn<int>("step");
-        QTest::newRow("WriteProgram") << 0x01 << true << true << 0;
-        QTest::newRow("VerifyProgram") << 0x02 << true << true << 0;
-        QTest::newRow("WriteConstants") << 0x03 << true << true << 0;
-        QTest::newRow("VerifyConstants") << 0x04 << true << true << 0;
-        QTest::newRow("ReadConstants") << 0x05 << true << true << 0;
-        QTest::newRow("GetFileCount") << 0x10 << false << true << 0;
-        QTest::newRow("GetFileInfo") << 0x11 << true << true << 0;
-        QTest::newRow("GetFreeSpace") << 0x12 << false << true << 0;
-        QTest::newRow("EraseFiles") << 0x13 << false << true << 0;
-        QTest::newRow("RemoveFile") << 0x14 << false << false << -1;
-        QTest::newRow("AddFile") << 0x15 << false << false << 1;
-        QTest::newRow("WriteFileData") << 0x16 << false << true << 0;
+        QTest::addColumn<FileCount>("count");
+        QTest::newRow("WriteProgram") << 0x01 << true << true << 0 << FileCount::Unchanged;
+        QTest::newRow("VerifyProgram") << 0x02 << true << true << 0 << FileCount::Unchanged;
+        QTest::newRow("WriteConstants") << 0x03 << true << true << 0 << FileCount::Unchanged;
+        QTest::newRow("VerifyConstants") << 0x04 << true << true << 0 << FileCount::Unchanged;
+        QTest::newRow("ReadConstants") << 0x05 << true << true << 0 << FileCount::Unchanged;
+        QTest::newRow("GetFileCount") << 0x10 << false << true << 0 << FileCount::Tells;
+        QTest::newRow("GetFileInfo") << 0x11 << true << true << 0 << FileCount::Unchanged;
+        QTest::newRow("GetFreeSpace") << 0x12 << false << true << 0 << FileCount::Unchanged;
+        QTest::newRow("EraseFiles") << 0x13 << false << true << 0 << FileCount::Empties;
+        QTest::newRow("RemoveFile") << 0x14 << false << false << -1 << FileCount::RemovesOne;
+        QTest::newRow("AddFile") << 0x15 << false << false << 1 << FileCount::AddsOne;
+        QTest::newRow("WriteFileData") << 0x16 << false << true << 0 << FileCount::Unchanged;
     }
     void messageTable() {
         QFETCH(int, code);
         QFETCH(bool, keyed);
         QFETCH(bool, idempotent);
         QFETCH(int, step);
+        QFETCH(FileCount, count);
         QCOMPARE(QString::fromLatin1(MsgTypeName(std::uint8_t(code))),
                  QString::fromLatin1(QTest::currentDataTag()));
         QCOMPARE(IsKeyed(std::uint8_t(code)), keyed);
         QCOMPARE(IsIdempotent(std::uint8_t(code)), idempotent);
         QCOMPARE(FileCountStep(std::uint8_t(code)), step);
+        QCOMPARE(FileCountOf(std::uint8_t(code)), count);
         for (int unused : {0x06, 0x0F, 0x17, 0xFF})
             QVERIFY(!IsKnownType(std::uint8_t(unused)));
     }
