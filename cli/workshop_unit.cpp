@@ -2,6 +2,8 @@
 // reports of its jobs.
 #include "cli/workshop_unit.h"
 
+#include "cli/cli_arguments.h"
+#include "cli/workshop_done.h"
 #include "device/constants_rules.h"
 #include "engine/job_words.h"
 #include "register/register_feed.h"
@@ -73,12 +75,11 @@ QString WorkshopStepName(WorkshopStep step) {
 }
 
 WorkshopUnit::WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, bool dryRun,
-                           PortServiceSetup service)
-    : port_(std::move(port)), plan_(plan), backups_(service.backups && !dryRun),
+                           PortServiceSetup service, const QList<PanelSummary>* doneBy)
+    : port_(std::move(port)), plan_(plan), backups_(service.backups && !dryRun), doneBy_(doneBy),
       engine_(std::make_unique<EngineThread>()), held_(*engine_, port_) {
     report_.port = port_;
     report_.unit = unit;
-    report_.identifier = plan.IdentifierFor(unit);
     report_.dryRun = dryRun;
     if (!plan.firmwarePath.isEmpty())
         report_.firmware = QStringLiteral("not-run");
@@ -245,7 +246,59 @@ void WorkshopUnit::AfterRead() {
     firmwareWritten_ = among(withFirmware_);
     // A backup of every panel the unit is about to change: the one it began with, and another one a retry
     // finds. A panel in a state the unit itself left is covered by the backup of how it came.
-    if (backups_ && !among(known_)) {
+    backupDue_ = backups_ && !among(known_);
+    if (!among(known_)) {
+        // A state no confirmed step left: the same panel when it holds constants the unit knew (an upload
+        // cut short changes files, never a constant), and its half-written files are the unit's to remove;
+        // otherwise another panel, and what the earlier attempt did is no part of its report.
+        const bool samePanel = std::any_of(known_.begin(), known_.end(), [&found](const PanelFingerprint& k) {
+            return CompareConstants(k.constants, found.constants) == PanelMatch::Same;
+        });
+        if (!samePanel)
+            ForgetSteps();
+        known_.push_back(found);
+    }
+    if (plan_.SetsIdentifier()) {
+        // The run numbers the units together, so no two are given one identifier.
+        emit identifierWanted(now_->identifier());
+        return;
+    }
+    AfterNumbered();
+}
+
+void WorkshopUnit::Numbered(const std::optional<QString>& identifier) {
+    if (ended_)
+        return;
+    if (!identifier) {
+        Fail(Outcome::Refused, Texts::WorkshopNoIdentifierLeft());
+        return;
+    }
+    try {
+        CheckIdentifier(*identifier);
+    } catch (const UsageError& e) {
+        Fail(Outcome::Refused, e.text());
+        return;
+    }
+    report_.identifier = identifier;
+    AfterNumbered();
+}
+
+void WorkshopUnit::AfterNumbered() {
+    QString error;
+    if (!PlanTarget(*now_, &error)) {
+        Fail(Outcome::Refused, error);
+        return;
+    }
+    // Only the panel as the run found it: a retry meets the state the unit's own steps left.
+    if (doneBy_ && report_.attempts == 1) {
+        const bool changes = !removals_.empty() || !uploads_.empty() || constantsNeeded_;
+        if (const std::optional<QString> why = DoneWithPlan(*now_, changes, plan_, *doneBy_)) {
+            report_.skipped = *why;
+            Finish();
+            return;
+        }
+    }
+    if (backupDue_) {
         Enter(WorkshopStep::Backup);
         const std::optional<QString> path =
             BackupStore(register_->BackupRoot()).Save(*now_, &error, register_->FilingNow(*now_, port_));
@@ -259,21 +312,6 @@ void WorkshopUnit::AfterRead() {
         report_.backupStatus = QStringLiteral("done");
         report_.service.backups << *path;
         Leave(report_.backupStatus);
-    }
-    if (!among(known_)) {
-        // A state no confirmed step left: the same panel when it holds constants the unit knew (an upload
-        // cut short changes files, never a constant), and its half-written files are the unit's to remove;
-        // otherwise another panel, and what the earlier attempt did is no part of its report.
-        const bool samePanel = std::any_of(known_.begin(), known_.end(), [&found](const PanelFingerprint& k) {
-            return CompareConstants(k.constants, found.constants) == PanelMatch::Same;
-        });
-        if (!samePanel)
-            ForgetSteps();
-        known_.push_back(found);
-    }
-    if (!PlanTarget(*now_, &error)) {
-        Fail(Outcome::Refused, error);
-        return;
     }
     if (plan_.firmwarePath.isEmpty() || firmwareWritten_) {
         if (firmwareWritten_)
