@@ -33,6 +33,7 @@ std::optional<QString> DoneWithPlan(const PanelProfile& now, bool changesNeeded,
             return std::nullopt;
         confirmed = std::max(confirmed, f.at);
     }
-    return Texts::WorkshopSkippedDoneWithImage(QFileInfo(plan.firmwarePath).fileName(),
-                                               confirmed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    return Texts::WorkshopSkippedDoneWithImage(
+        QFileInfo(plan.firmwarePath).fileName(),
+        confirmed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }

@@ -18,7 +18,8 @@ QStringList RetryArguments(const QStringList& arguments, const QStringList& fail
         }
         if (arg == QLatin1String("--")) {
             optionsEnded = true;
-        } else if ((arg == QLatin1String("-p") || arg == QLatin1String("--port")) && i + 1 < arguments.size()) {
+        } else if ((arg == QLatin1String("-p") || arg == QLatin1String("--port")) &&
+                   i + 1 < arguments.size()) {
             if (failedPorts.contains(arguments[i + 1]))
                 out << arg << arguments[i + 1];
             ++i;

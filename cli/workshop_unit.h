@@ -10,6 +10,7 @@
 #include "cli/service_report.h"
 #include "cli/service_tools.h"
 #include "cli/workshop_plan.h"
+#include "cli/workshop_target.h"
 #include "engine/engine_thread.h"
 #include "register/register_index.h"
 #include "service/panel_profile.h"
@@ -99,9 +100,6 @@ private:
     void AfterRead();
     // Once the unit's identifier is known: plan, skip when done, keep the backup, then the firmware.
     void AfterNumbered();
-    // What the panel should hold when done, and the jobs that take it there; false with the reason when a
-    // plan's file cannot be found.
-    bool PlanTarget(const PanelProfile& now, QString* error);
     void FirmwareStep();
     void FilesStep();
     void NextFilesJob();
@@ -131,12 +129,7 @@ private:
 
     // Planned from the attempt's first reading.
     std::optional<PanelProfile> now_;
-    std::optional<PanelProfile> target_;
-    std::vector<JobRequest> removals_;
-    std::vector<UploadFile> uploads_;
-    QStringList uploadNames_;
-    bool constantsNeeded_ = false;
-    ConstantsValues values_;
+    std::optional<WorkshopTarget> target_;
     std::vector<JobRequest> filesJobs_;
     bool uploading_ = false; // the running files job is the upload
     QString removing_;       // the running files job's file, when it is a removal

@@ -59,7 +59,8 @@ const QByteArray Image = QByteArray(4000, 'f');
 FirmwareKnowledge Firmware(FirmwareKnowledge::State state, const QByteArray& image) {
     FirmwareKnowledge f;
     f.state = state;
-    f.image = FirmwareImage{"main.mts", image.size(), QCryptographicHash::hash(image, QCryptographicHash::Sha256)};
+    f.image =
+        FirmwareImage{"main.mts", image.size(), QCryptographicHash::hash(image, QCryptographicHash::Sha256)};
     f.at = QDateTime(QDate(2026, 12, 16), QTime(5, 1), QTimeZone::utc());
     return f;
 }
@@ -206,8 +207,8 @@ private slots:
         QTest::newRow("after -- nothing is an option")
             << QStringList{"x", "-p", "A", "-p", "B", "run", "--", "-p"} << QStringList{"A"}
             << QStringList{"x", "-p", "A", "run", "--", "-p"};
-        QTest::newRow("the stored port") << QStringList{"x", "run", "p"} << QStringList{"/dev/ttyUSB0"}
-                                         << QStringList{"x", "run", "p"};
+        QTest::newRow("the stored port")
+            << QStringList{"x", "run", "p"} << QStringList{"/dev/ttyUSB0"} << QStringList{"x", "run", "p"};
     }
     void retryArguments() {
         QFETCH(QStringList, arguments);
@@ -219,10 +220,10 @@ private slots:
     // The retry command, pasted into a shell, gives back every argument as it was.
     void shellTakesTheCommandBack() {
 #ifdef Q_OS_UNIX
-        const QStringList arguments{"printf",         "%s\\n",      "plain/path-1.json", "with space",
-                                    "it's",           "$HOME",      "a;b|c&d",           "*",
-                                    "ПУЛЬТ «7»",      "back\\slash", "\"quoted\"",        "",
-                                    "line\nbreak",    "-p",         "`cmd`",             "~"};
+        const QStringList arguments{
+            "printf", "%s\\n",     "plain/path-1.json", "with space", "it's", "$HOME",       "a;b|c&d",
+            "*",      "ПУЛЬТ «7»", "back\\slash",       "\"quoted\"", "",     "line\nbreak", "-p",
+            "`cmd`",  "~"};
         QProcess sh;
         sh.start("sh", {"-c", ShellCommand(arguments)});
         QVERIFY(sh.waitForFinished(10000));
