@@ -76,6 +76,6 @@ void CheckPanelsArguments(const CliArguments& a) {
         throw UsageError(Texts::PanelsFormsTogether());
     const ServiceOptions& s = a.service;
     if (!a.ports.isEmpty() || a.yes || !a.plansOption.isEmpty() || a.force || a.watch || s.noBackup ||
-        !s.trace.isEmpty() || !s.output.isEmpty() || s.dryRun)
+        !s.trace.isEmpty() || !s.output.isEmpty() || s.dryRun || s.skipDone)
         throw UsageError(Texts::PanelsTakesNoPort());
 }

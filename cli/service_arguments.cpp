@@ -56,6 +56,10 @@ bool ParseServiceOption(const QStringList& args, qsizetype& i, ServiceOptions& o
         options.dryRun = true;
         return true;
     }
+    if (arg == QLatin1String("--skip-done")) {
+        options.skipDone = true;
+        return true;
+    }
     if (arg == QLatin1String("--with-files")) {
         options.withFiles = true;
         return true;
@@ -95,6 +99,8 @@ void CheckServiceArguments(const CliArguments& a) {
         throw UsageError(Texts::OutputWithSeveralPorts());
     if (s.dryRun && a.command != CliCommand::Run)
         throw UsageError(Texts::DryRunOnlyWithRun());
+    if (s.skipDone && a.command != CliCommand::Run)
+        throw UsageError(Texts::SkipDoneOnlyWithRun());
     if (s.withFiles && a.command != CliCommand::Restore)
         throw UsageError(Texts::RestoreWithFilesOnly());
     if (a.command == CliCommand::Ports && (s.noBackup || !s.trace.isEmpty()))

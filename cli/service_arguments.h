@@ -15,6 +15,7 @@ struct ServiceOptions {
     QString trace;          // --trace FILE: every frame of the line, a file per port
     QString output;         // backup -o FILE
     bool dryRun = false;    // run --dry-run: read and tell, write nothing
+    bool skipDone = false;  // run --skip-done: leave out the panels the register shows done with the plan
     bool withFiles = false; // restore --with-files: the missing files whose contents the register keeps too
 };
 

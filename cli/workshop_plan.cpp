@@ -138,36 +138,63 @@ WorkshopConstants ReadConstants(const QJsonObject& object, int units, bool force
     return k;
 }
 
-} // namespace
+// "{n}", "{n:0W}", "{{", "}}", and any other brace (a mistake).
+const QRegularExpression& PatternFields() {
+    static const QRegularExpression fields(QStringLiteral("\\{\\{|\\}\\}|\\{n(?::0([1-9]))?\\}|[{}]"));
+    return fields;
+}
 
-QString ExpandIdentifier(const QString& pattern, int n) {
-    static const QRegularExpression field(QStringLiteral("\\{\\{|\\}\\}|\\{n(?::0([1-9]))?\\}|[{}]"));
-    QString out;
+// Calls text(literal) and number(width) along the pattern.
+template <typename Text, typename Number> void WalkPattern(const QString& pattern, Text text, Number number) {
     qsizetype at = 0;
-    for (QRegularExpressionMatchIterator it = field.globalMatch(pattern); it.hasNext();) {
+    for (QRegularExpressionMatchIterator it = PatternFields().globalMatch(pattern); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        out += pattern.mid(at, m.capturedStart() - at);
+        text(pattern.mid(at, m.capturedStart() - at));
         at = m.capturedEnd();
         const QString token = m.captured();
         if (token == QLatin1String("{{") || token == QLatin1String("}}"))
-            out += token.front();
+            text(QString(token.front()));
         else if (token.startsWith(QLatin1String("{n")))
-            out += QStringLiteral("%1").arg(n, m.captured(1).isEmpty() ? 0 : m.captured(1).toInt(), 10,
-                                            QLatin1Char('0'));
+            number(m.captured(1).isEmpty() ? 0 : m.captured(1).toInt());
         else
             throw UsageError(Texts::PlanIdentifierPatternBad(pattern));
     }
-    return out + pattern.mid(at);
+    text(pattern.mid(at));
 }
 
-std::optional<QString> WorkshopPlan::IdentifierFor(int unit) const {
-    if (!constants)
+} // namespace
+
+QString ExpandIdentifier(const QString& pattern, int n) {
+    QString out;
+    WalkPattern(
+        pattern, [&](const QString& text) { out += text; },
+        [&](int width) { out += QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); });
+    return out;
+}
+
+std::optional<int> IdentifierNumber(const QString& pattern, const QString& identifier) {
+    QString expression;
+    bool numbered = false;
+    WalkPattern(
+        pattern, [&](const QString& text) { expression += QRegularExpression::escape(text); },
+        [&](int) {
+            expression += QStringLiteral("([0-9]+)");
+            numbered = true;
+        });
+    if (!numbered)
         return std::nullopt;
-    if (constants->pattern)
-        return ExpandIdentifier(*constants->pattern, constants->first + unit);
-    if (unit < constants->identifiers.size())
-        return constants->identifiers[unit];
-    return std::nullopt;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(identifier);
+    bool ok = false;
+    const int n = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
+    // Written as the pattern writes it: "ПУЛЬТ-7" is no number of "ПУЛЬТ-{n:03}", nor "05-6" of "{n:02}-{n}".
+    if (!ok || ExpandIdentifier(pattern, n) != identifier)
+        return std::nullopt;
+    return n;
+}
+
+void CheckIdentifier(const QString& identifier) {
+    ParseConstantsChange({QStringLiteral("identifier=") + identifier});
 }
 
 WorkshopPlan LoadWorkshopPlan(const QString& path, int units, bool force) {
@@ -213,9 +240,13 @@ WorkshopPlan LoadWorkshopPlan(const QString& path, int units, bool force) {
         plan.constants = ReadConstants(constants->toObject(), units, force);
     }
     top.NoOthers();
-    // Every unit's identifier as the panel will take it: not too long, every character carried.
-    for (int unit = 0; unit < units; ++unit)
-        if (const std::optional<QString> id = plan.IdentifierFor(unit))
-            ParseConstantsChange({QStringLiteral("identifier=") + *id});
+    // The identifiers as the panel will take them: not too long, every character carried. Numbers past
+    // these are checked when a unit is given one.
+    if (plan.constants && plan.constants->pattern)
+        for (int unit = 0; unit < units; ++unit)
+            CheckIdentifier(ExpandIdentifier(*plan.constants->pattern, plan.constants->first + unit));
+    if (plan.constants)
+        for (const QString& id : plan.constants->identifiers)
+            CheckIdentifier(id);
     return plan;
 }

@@ -6,8 +6,9 @@
 //     "verify_first": true,            compare first and skip the write when the panel already has it
 //     "files": ["ZIMA.YP1", "LETO.YP1"],   uploaded unless the panel holds them (same name, type, size)
 //     "constants": {                   keys left out keep what each panel holds
-//       "identifier": "ПУЛЬТ-{n:03}",  a pattern ({n}: the unit's number, {n:03}: three digits) or a list,
-//       "first": 1,                    one per --port in order; n counts from "first" in the order of --port
+//       "identifier": "ПУЛЬТ-{n:03}",  a pattern ({n}: the unit's number, {n:03}: three digits) or a list;
+//       "first": 1,                    a panel that carries one of them keeps it, the others take the next
+//                                      that no panel of the register carries (numbers from "first")
 //       "correction": 0, "tz_offset": 180, "daylight": 1,
 //       "plan1": "ZIMA.YP1",           a file by name (stored name or its last path component), a file
 //       "plan2": null                  number (from 1), or null for none
@@ -55,13 +56,19 @@ struct WorkshopPlan {
     std::vector<WorkshopFile> files;
     std::optional<WorkshopConstants> constants;
 
-    // The identifier of unit `unit` (0-based, in the order of --port); nullopt when the plan sets none.
-    std::optional<QString> IdentifierFor(int unit) const;
+    bool SetsIdentifier() const {
+        return constants && (constants->pattern || !constants->identifiers.isEmpty());
+    }
 };
 
 // "{n}" and "{n:0W}" replaced by n (W digits, zero-padded); "{{" and "}}" are braces. Throws UsageError
 // for any other brace.
 QString ExpandIdentifier(const QString& pattern, int n);
+// The number n for which the pattern gives exactly `identifier`; nullopt when it gives it for none (or the
+// pattern has no number).
+std::optional<int> IdentifierNumber(const QString& pattern, const QString& identifier);
+// Throws UsageError when the panel cannot take `identifier` (too long, a character it cannot carry).
+void CheckIdentifier(const QString& identifier);
 
 // Reads and checks the plan for `units` panels: the image and the files read, every identifier checked.
 // Throws UsageError (a file that cannot be read, an unknown key, a value out of range, or, unless `force`,

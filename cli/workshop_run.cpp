@@ -3,22 +3,29 @@
 #include "cli/workshop_run.h"
 
 #include "cli/console.h"
+#include "cli/panel_command.h"
 #include "cli/progress_meter.h"
 #include "cli/stop_signals.h"
+#include "cli/workshop_numbering.h"
 #include "cli/workshop_progress.h"
+#include "cli/workshop_summary.h"
 #include "cli/workshop_unit.h"
 #include "device/constants.h"
 #include "device/firmware_image.h"
 #include "filestore/file_list.h"
 #include "register/register_feed.h"
+#include "service/data_folder.h"
 #include "texts/user_texts.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -55,6 +62,7 @@ QJsonObject ReportJson(const WorkshopReport& r, const WorkshopPlan& plan) {
         {QStringLiteral("unit"), r.unit + 1},
         {QStringLiteral("identifier"), r.identifier ? QJsonValue(*r.identifier) : QJsonValue()},
         {QStringLiteral("outcome"), OutcomeName(r.outcome)},
+        {QStringLiteral("skipped"), Nullable(r.skipped)},
         {QStringLiteral("dry_run"), r.dryRun},
         {QStringLiteral("attempts"), r.attempts},
         {QStringLiteral("backup"), Nullable(r.backup)},
@@ -119,6 +127,9 @@ QString ConstantsText(const WorkshopReport& r) {
 // The unit's report without --json: one line, then what differs (or would change), indented.
 QString ReportText(const WorkshopReport& r, const WorkshopPlan& plan) {
     QStringList parts;
+    if (!r.skipped.isEmpty())
+        return Texts::WorkshopUnitHeading(r.port, r.identifier.value_or(QString())) +
+               Texts::WorkshopSkipped(r.skipped);
     if (r.dryRun)
         parts << Texts::WorkshopDryRun();
     else
@@ -192,6 +203,23 @@ QStringList ChangeLines(const ProfileDiff& diff) {
 int RunWorkshop(const CliArguments& args, const QStringList& ports) {
     // Everything that can be wrong with the plan is found before a port is opened.
     const WorkshopPlan plan = LoadWorkshopPlan(args.operands.first(), int(ports.size()), args.force);
+    // The register as it was before the run: the identifiers its panels carry, and what it knows of them
+    // for --skip-done. What the run records itself is no evidence about the panels it runs on.
+    QList<PanelSummary> known;
+    if (plan.SetsIdentifier() || args.service.skipDone) {
+        RegisterIndex index{RegisterLayout(DataFolder())};
+        QString error;
+        if (!index.Refresh(&error))
+            throw RefusedFile(Texts::WorkshopRegisterUnreadable(error));
+        known = index.Panels();
+    }
+    std::optional<WorkshopNumbering> numbering;
+    if (plan.SetsIdentifier()) {
+        QStringList carried;
+        for (const PanelSummary& p : known)
+            carried << (p.state ? p.state->identifier() : p.identifier);
+        numbering.emplace(*plan.constants, carried);
+    }
     std::vector<PortServiceSetup> setups = PrepareServiceTools(ports, args.service);
 
     WorkshopProgress progress(int(ports.size()), !args.quiet && StderrIsTerminal());
@@ -200,9 +228,28 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
     QEventLoop loop;
     std::vector<std::unique_ptr<WorkshopUnit>> units;
     int finished = 0;
+    // Units ask for their identifier after their first reading. The first answers wait until every unit has
+    // read or ended, so that the panels that keep theirs are known before a free one is handed out, and
+    // new numbers follow the order of --port.
+    std::map<int, QString> asking;
+    bool firstRound = true;
+    const auto answerNumbers = [&] {
+        if (asking.empty())
+            return;
+        if (firstRound) {
+            for (int k = 0; k < int(units.size()); ++k)
+                if (!units[std::size_t(k)]->ended() && !asking.count(k))
+                    return;
+            firstRound = false;
+        }
+        const std::map<int, QString> now = std::exchange(asking, {});
+        for (const auto& [k, identifier] : numbering->Assign(now))
+            units[std::size_t(k)]->Numbered(identifier);
+    };
     for (int i = 0; i < ports.size(); ++i) {
         auto unit = std::make_unique<WorkshopUnit>(ports[i], i, plan, args.service.dryRun,
-                                                   std::move(setups[std::size_t(i)]));
+                                                   std::move(setups[std::size_t(i)]),
+                                                   args.service.skipDone ? &known : nullptr);
         WorkshopUnit* u = unit.get();
         const QString port = ports[i];
         // The step under way, its share, and the share last sent as an event.
@@ -262,6 +309,10 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
         QObject::connect(u->registerFeed(), &RegisterFeed::notWritten, u, [&progress](const QString& line) {
             progress.Note(QStringLiteral("ostrand-cli: ") + line);
         });
+        QObject::connect(u, &WorkshopUnit::identifierWanted, &loop, [&, i](const QString& carried) {
+            asking[i] = carried;
+            answerNumbers();
+        });
         QObject::connect(u, &WorkshopUnit::finished, &loop, [&, u, i] {
             progress.Set(i, ProgressText(u->report(),
                                          u->report().outcome == Outcome::Done ? Texts::WorkshopUnitDone()
@@ -270,6 +321,7 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
             progress.Redraw(clock.elapsed(), true);
             if (args.json)
                 JsonLine(ReportJson(u->report(), plan));
+            answerNumbers();
             if (++finished == int(units.size()))
                 loop.quit();
         });
@@ -292,9 +344,17 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
     ErrorStream err;
     int exitCode = ExitCode::Done;
     QStringList texts;
+    WorkshopSummary summary;
+    summary.total = int(units.size());
     for (const auto& u : units) {
         const WorkshopReport& r = u->report();
         exitCode = std::max(exitCode, ExitCodeOf(r.outcome));
+        if (r.outcome == Outcome::Done)
+            ++summary.done;
+        else
+            summary.failed << r.port;
+        if (!r.skipped.isEmpty())
+            summary.skipped << r.port;
         if (r.outcome != Outcome::Done && !r.error.isEmpty())
             err.Line(QStringLiteral("ostrand-cli: %1: %2").arg(r.port, r.error));
         // A port that opened on the second attempt needs no remedy.
@@ -304,6 +364,15 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
             err.Line(LineSummaryLine(r.port, r.service, ports.size() > 1));
         if (!args.json)
             texts << ReportText(r, plan);
+    }
+    // A dry run changed nothing, so it has nothing done to count.
+    if (!args.service.dryRun) {
+        if (!summary.failed.isEmpty())
+            summary.retry = RetryArguments(QCoreApplication::arguments(), summary.failed);
+        if (args.json)
+            JsonLine(SummaryJson(summary));
+        else
+            texts << SummaryLines(summary);
     }
     if (!texts.isEmpty())
         WriteStdout(texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));

@@ -2,6 +2,8 @@
 // reports of its jobs.
 #include "cli/workshop_unit.h"
 
+#include "cli/cli_arguments.h"
+#include "cli/workshop_done.h"
 #include "device/constants_rules.h"
 #include "engine/job_words.h"
 #include "register/register_feed.h"
@@ -17,37 +19,6 @@ namespace {
 bool LineFailure(JobEnd end) {
     return end == JobEnd::ModemSilent || end == JobEnd::NoAnswer || end == JobEnd::PortUnavailable ||
            end == JobEnd::Interrupted;
-}
-
-QString BaseName(const QString& stored) {
-    const QString name = stored.trimmed(); // an even-length name was stored with a blank behind it
-    const qsizetype cut = std::max({name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')),
-                                    name.lastIndexOf(QLatin1Char(':'))});
-    return name.mid(cut + 1);
-}
-
-int PlanValue(int index) {
-    return index < 0 || index >= NoPlan ? NoPlan : index;
-}
-
-// Where a plan on file `index` of `before` stands once the files are `after`: the same place while it holds
-// a file of the same name, else the first file of that name, else none.
-int FollowedPlan(int index, const QList<ProfileFile>& before, const QList<ProfileFile>& after) {
-    if (index < 0 || index >= before.size())
-        return NoPlan;
-    const QString& name = before[index].name;
-    if (index < after.size() && after[index].name == name)
-        return index;
-    for (const ProfileFile& f : after)
-        if (f.name == name)
-            return f.number - 1;
-    return NoPlan;
-}
-
-bool SameConstants(const ConstantsValues& a, const ConstantsValues& b) {
-    return a.Identifier == b.Identifier && a.Correction == b.Correction &&
-           a.TimeZoneOffset == b.TimeZoneOffset && a.DaylightSaving == b.DaylightSaving &&
-           PlanValue(a.Plan1) == PlanValue(b.Plan1) && PlanValue(a.Plan2) == PlanValue(b.Plan2);
 }
 
 } // namespace
@@ -73,12 +44,11 @@ QString WorkshopStepName(WorkshopStep step) {
 }
 
 WorkshopUnit::WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, bool dryRun,
-                           PortServiceSetup service)
-    : port_(std::move(port)), plan_(plan), backups_(service.backups && !dryRun),
+                           PortServiceSetup service, const QList<PanelSummary>* doneBy)
+    : port_(std::move(port)), plan_(plan), backups_(service.backups && !dryRun), doneBy_(doneBy),
       engine_(std::make_unique<EngineThread>()), held_(*engine_, port_) {
     report_.port = port_;
     report_.unit = unit;
-    report_.identifier = plan.IdentifierFor(unit);
     report_.dryRun = dryRun;
     if (!plan.firmwarePath.isEmpty())
         report_.firmware = QStringLiteral("not-run");
@@ -245,7 +215,60 @@ void WorkshopUnit::AfterRead() {
     firmwareWritten_ = among(withFirmware_);
     // A backup of every panel the unit is about to change: the one it began with, and another one a retry
     // finds. A panel in a state the unit itself left is covered by the backup of how it came.
-    if (backups_ && !among(known_)) {
+    backupDue_ = backups_ && !among(known_);
+    if (!among(known_)) {
+        // A state no confirmed step left: the same panel when it holds constants the unit knew (an upload
+        // cut short changes files, never a constant), and its half-written files are the unit's to remove;
+        // otherwise another panel, and what the earlier attempt did is no part of its report.
+        const bool samePanel = std::any_of(known_.begin(), known_.end(), [&found](const PanelFingerprint& k) {
+            return CompareConstants(k.constants, found.constants) == PanelMatch::Same;
+        });
+        if (!samePanel)
+            ForgetSteps();
+        known_.push_back(found);
+    }
+    if (plan_.SetsIdentifier()) {
+        // The run numbers the units together, so no two are given one identifier.
+        emit identifierWanted(now_->identifier());
+        return;
+    }
+    AfterNumbered();
+}
+
+void WorkshopUnit::Numbered(const std::optional<QString>& identifier) {
+    if (ended_)
+        return;
+    if (!identifier) {
+        Fail(Outcome::Refused, Texts::WorkshopNoIdentifierLeft());
+        return;
+    }
+    try {
+        CheckIdentifier(*identifier);
+    } catch (const UsageError& e) {
+        Fail(Outcome::Refused, e.text());
+        return;
+    }
+    report_.identifier = identifier;
+    AfterNumbered();
+}
+
+void WorkshopUnit::AfterNumbered() {
+    QString error;
+    target_ = PlanTarget(*now_, plan_, report_.identifier, uploadsFrom_, &error);
+    if (!target_) {
+        Fail(Outcome::Refused, error);
+        return;
+    }
+    // Only the panel as the run found it: a retry meets the state the unit's own steps left.
+    if (doneBy_ && report_.attempts == 1) {
+        if (const std::optional<QString> why =
+                DoneWithPlan(*now_, target_->ChangesPanel(), plan_, *doneBy_)) {
+            report_.skipped = *why;
+            Finish();
+            return;
+        }
+    }
+    if (backupDue_) {
         Enter(WorkshopStep::Backup);
         const std::optional<QString> path =
             BackupStore(register_->BackupRoot()).Save(*now_, &error, register_->FilingNow(*now_, port_));
@@ -259,21 +282,6 @@ void WorkshopUnit::AfterRead() {
         report_.backupStatus = QStringLiteral("done");
         report_.service.backups << *path;
         Leave(report_.backupStatus);
-    }
-    if (!among(known_)) {
-        // A state no confirmed step left: the same panel when it holds constants the unit knew (an upload
-        // cut short changes files, never a constant), and its half-written files are the unit's to remove;
-        // otherwise another panel, and what the earlier attempt did is no part of its report.
-        const bool samePanel = std::any_of(known_.begin(), known_.end(), [&found](const PanelFingerprint& k) {
-            return CompareConstants(k.constants, found.constants) == PanelMatch::Same;
-        });
-        if (!samePanel)
-            ForgetSteps();
-        known_.push_back(found);
-    }
-    if (!PlanTarget(*now_, &error)) {
-        Fail(Outcome::Refused, error);
-        return;
     }
     if (plan_.firmwarePath.isEmpty() || firmwareWritten_) {
         if (firmwareWritten_)
@@ -297,12 +305,12 @@ void WorkshopUnit::CountUploaded(const JobResult& result) {
     // failure does not say how far the files got, so none is claimed.
     if (result.end != JobEnd::Done && result.unfinishedFiles.isEmpty())
         return;
-    for (std::size_t i = 0; i < uploads_.size(); ++i) {
-        if (result.end != JobEnd::Done && uploads_[i].path == result.unfinishedFiles.first())
+    for (std::size_t i = 0; i < target_->uploads.size(); ++i) {
+        if (result.end != JobEnd::Done && target_->uploads[i].path == result.unfinishedFiles.first())
             break;
         // A retry removes and uploads again what a cut-off upload left behind it.
-        if (!report_.uploaded.contains(uploadNames_[qsizetype(i)]))
-            report_.uploaded << uploadNames_[qsizetype(i)];
+        if (!report_.uploaded.contains(target_->uploadNames[qsizetype(i)]))
+            report_.uploaded << target_->uploadNames[qsizetype(i)];
     }
 }
 
@@ -319,127 +327,18 @@ void WorkshopUnit::ForgetSteps() {
     uploadsFrom_.reset();
 }
 
-bool WorkshopUnit::PlanTarget(const PanelProfile& now, QString* error) {
-    removals_.clear();
-    uploads_.clear();
-    uploadNames_.clear();
-    QStringList planNames;
-    for (const WorkshopFile& f : plan_.files)
-        planNames << f.storedName;
-
-    // What a cut-off upload of an earlier attempt left behind it is removed, highest first: its header may
-    // promise data that never arrived.
-    QList<ProfileFile> kept;
-    for (const ProfileFile& f : now.files) {
-        if (uploadsFrom_ && f.number > *uploadsFrom_ && planNames.contains(f.name))
-            continue;
-        kept << f;
-    }
-    for (auto f = now.files.rbegin(); f != now.files.rend(); ++f) {
-        if (!(uploadsFrom_ && f->number > *uploadsFrom_ && planNames.contains(f->name)))
-            continue;
-        FileInfo info;
-        info.Index = std::uint8_t(f->number - 1);
-        info.Name = f->name;
-        info.TypeCode = std::uint16_t(f->type);
-        info.Size = std::uint16_t(f->size);
-        removals_.push_back(JobRequest::Remove(info.Index, info));
-    }
-
-    PanelProfile target = now;
-    target.files.clear();
-    for (const ProfileFile& f : kept)
-        target.files.append(ProfileFile{int(target.files.size() + 1), f.name, f.type, f.size});
-    for (const WorkshopFile& f : plan_.files) {
-        const bool stored = std::any_of(kept.begin(), kept.end(), [&](const ProfileFile& k) {
-            return k.name == f.storedName && k.type == f.type && k.size == f.size;
-        });
-        if (stored)
-            continue;
-        uploads_.push_back({f.path, f.contents, false});
-        uploadNames_ << f.storedName;
-        target.files.append(ProfileFile{int(target.files.size() + 1), f.storedName, f.type, f.size});
-    }
-
-    values_ = now.constants;
-    // The file jobs point the plans back at their files by name, or at none where the file is gone or
-    // was none; the plan's own constants below may then set them.
-    if (!removals_.empty() || !uploads_.empty())
-        for (int* plan : {&values_.Plan1, &values_.Plan2})
-            *plan = FollowedPlan(*plan, now.files, target.files);
-    if (const std::optional<WorkshopConstants>& c = plan_.constants) {
-        if (report_.identifier)
-            values_.Identifier = *report_.identifier;
-        values_.Correction = c->correction.value_or(values_.Correction);
-        values_.TimeZoneOffset = c->tzOffset.value_or(values_.TimeZoneOffset);
-        values_.DaylightSaving = c->daylight.value_or(values_.DaylightSaving);
-        const std::optional<WorkshopPlanFile>* plans[2] = {&c->plan1, &c->plan2};
-        int* indexes[2] = {&values_.Plan1, &values_.Plan2};
-        for (int k = 0; k < 2; ++k) {
-            if (!*plans[k])
-                continue;
-            const WorkshopPlanFile& want = **plans[k];
-            if (std::holds_alternative<std::monostate>(want)) {
-                *indexes[k] = NoPlan;
-            } else if (const int* number = std::get_if<int>(&want)) {
-                if (*number > target.files.size()) {
-                    *error = Texts::WorkshopPlanFileNumberMissing(k + 1, *number, int(target.files.size()));
-                    return false;
-                }
-                *indexes[k] = *number - 1;
-            } else {
-                // The plan's own file of that name first, then a stored name, then a stored base name.
-                const QString& name = std::get<QString>(want);
-                QString stored = name;
-                for (const WorkshopFile& f : plan_.files)
-                    if (f.given == name)
-                        stored = f.storedName;
-                const auto byName = [&](const ProfileFile& f) { return f.name == stored; };
-                const auto byBase = [&](const ProfileFile& f) {
-                    return BaseName(f.name).compare(name, Qt::CaseInsensitive) == 0;
-                };
-                auto it = std::find_if(target.files.begin(), target.files.end(), byName);
-                if (it == target.files.end())
-                    it = std::find_if(target.files.begin(), target.files.end(), byBase);
-                if (it == target.files.end()) {
-                    *error = Texts::WorkshopPlanFileMissing(k + 1, name);
-                    return false;
-                }
-                *indexes[k] = it->number - 1;
-            }
-        }
-        // The same rule as every constants save: a plan names an annual plan.
-        PanelFiles files;
-        for (const ProfileFile& f : target.files)
-            files.append(
-                FileInfo{std::uint8_t(f.number - 1), std::uint16_t(f.type), std::uint16_t(f.size), f.name});
-        for (int k = 0; k < 2; ++k) {
-            if (!*plans[k])
-                continue;
-            if (const PlanProblem problem = CheckPlan(k + 1, *indexes[k], files)) {
-                *error = problem.text;
-                return false;
-            }
-        }
-    }
-    target.constants = values_;
-    constantsNeeded_ = plan_.constants && !SameConstants(values_, now.constants);
-    target_ = target;
-    return true;
-}
-
 void WorkshopUnit::FirmwareStep() {
     Enter(WorkshopStep::Firmware);
     Submit(JobRequest::Flash(plan_.firmware, false, plan_.firmwarePath));
 }
 
 void WorkshopUnit::FilesStep() {
-    filesJobs_ = removals_;
-    if (!uploads_.empty()) {
+    filesJobs_ = target_->removals;
+    if (!target_->uploads.empty()) {
         // Files behind this count are this run's: a retry after a cut-off upload removes them first.
         if (!uploadsFrom_)
-            uploadsFrom_ = int(now_->files.size() - removals_.size());
-        filesJobs_.push_back(JobRequest::Upload(uploads_));
+            uploadsFrom_ = int(now_->files.size() - target_->removals.size());
+        filesJobs_.push_back(JobRequest::Upload(target_->uploads));
     }
     if (filesJobs_.empty()) {
         ConstantsStep();
@@ -469,13 +368,13 @@ void WorkshopUnit::ConstantsStep() {
         CheckStep();
         return;
     }
-    if (!constantsNeeded_) {
+    if (!target_->constantsNeeded) {
         report_.constants = QStringLiteral("unchanged");
         CheckStep();
         return;
     }
     Enter(WorkshopStep::Constants);
-    Submit(JobRequest::SaveConstants(values_));
+    Submit(JobRequest::SaveConstants(target_->constants));
 }
 
 void WorkshopUnit::CheckStep() {
@@ -488,7 +387,7 @@ void WorkshopUnit::CheckStep() {
         Fail(Outcome::Failed, error);
         return;
     }
-    report_.check = DiffProfiles(*after, *target_);
+    report_.check = DiffProfiles(*after, target_->panel);
     if (!report_.check->IsEmpty()) {
         Leave(QStringLiteral("different"));
         Fail(Outcome::Different, Texts::WorkshopCheckDiffers());
@@ -499,10 +398,11 @@ void WorkshopUnit::CheckStep() {
 }
 
 void WorkshopUnit::DryRunReport() {
-    report_.uploaded = uploadNames_;
+    report_.uploaded = target_->uploadNames;
     if (plan_.constants)
-        report_.constants = constantsNeeded_ ? QStringLiteral("would-write") : QStringLiteral("unchanged");
-    report_.check = DiffProfiles(*now_, *target_);
+        report_.constants =
+            target_->constantsNeeded ? QStringLiteral("would-write") : QStringLiteral("unchanged");
+    report_.check = DiffProfiles(*now_, target_->panel);
     Finish();
 }
 

@@ -10,7 +10,9 @@
 #include "cli/service_report.h"
 #include "cli/service_tools.h"
 #include "cli/workshop_plan.h"
+#include "cli/workshop_target.h"
 #include "engine/engine_thread.h"
+#include "register/register_index.h"
 #include "service/panel_profile.h"
 #include "service/profile_diff.h"
 
@@ -29,8 +31,9 @@ QString WorkshopStepName(WorkshopStep step);
 
 struct WorkshopReport {
     QString port;
-    int unit = 0; // in the order of --port, from 0
-    std::optional<QString> identifier;
+    int unit = 0;                      // in the order of --port, from 0
+    std::optional<QString> identifier; // given after the unit's first reading
+    QString skipped;                   // why the unit was left out as done; empty: it ran
     bool dryRun = false;
     Outcome outcome = Outcome::Done;
     QString error;
@@ -54,7 +57,10 @@ struct WorkshopReport {
 class WorkshopUnit final : public QObject {
     Q_OBJECT
 public:
-    WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, bool dryRun, PortServiceSetup service);
+    // `doneBy`: the register's panels before the run, to leave out a panel done with the plan (--skip-done);
+    // null: every unit runs.
+    WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, bool dryRun, PortServiceSetup service,
+                 const QList<PanelSummary>* doneBy = nullptr);
     ~WorkshopUnit() override;
 
     // The engine's reports, for the log; null once the unit has ended.
@@ -68,8 +74,12 @@ public:
     // SIGINT or SIGTERM: the running job is interrupted (its port closed), no other step starts, and the
     // unit is not tried again.
     void Stop(int signal);
+    // The answer to identifierWanted: the unit goes on with it (nullopt: none is left for it).
+    void Numbered(const std::optional<QString>& identifier);
 
 signals:
+    // After a reading, when the plan sets identifiers: what the panel carries now. Numbered answers.
+    void identifierWanted(const QString& carried);
     void stepStarted(WorkshopStep step);
     // The running step's commands answered and queued, from the engine's queue indicator.
     void progress(int done, int total);
@@ -88,9 +98,8 @@ private:
     void Submit(JobRequest request);
     void OnJobEnded(const JobResult& result);
     void AfterRead();
-    // What the panel should hold when done, and the jobs that take it there; false with the reason when a
-    // plan's file cannot be found.
-    bool PlanTarget(const PanelProfile& now, QString* error);
+    // Once the unit's identifier is known: plan, skip when done, keep the backup, then the firmware.
+    void AfterNumbered();
     void FirmwareStep();
     void FilesStep();
     void NextFilesJob();
@@ -106,6 +115,8 @@ private:
     QString port_;
     const WorkshopPlan& plan_;
     bool backups_;
+    const QList<PanelSummary>* doneBy_;
+    bool backupDue_ = false; // the attempt's reading is of a state no backup of this unit covers
     std::unique_ptr<EngineThread> engine_;
     HeldPanel held_;
     RegisterFeed* register_ = nullptr; // owned by the engine's reports
@@ -118,12 +129,7 @@ private:
 
     // Planned from the attempt's first reading.
     std::optional<PanelProfile> now_;
-    std::optional<PanelProfile> target_;
-    std::vector<JobRequest> removals_;
-    std::vector<UploadFile> uploads_;
-    QStringList uploadNames_;
-    bool constantsNeeded_ = false;
-    ConstantsValues values_;
+    std::optional<WorkshopTarget> target_;
     std::vector<JobRequest> filesJobs_;
     bool uploading_ = false; // the running files job is the upload
     QString removing_;       // the running files job's file, when it is a removal

@@ -556,6 +556,7 @@ QString CliServiceOptions() {
         "  -o, --output ФАЙЛ\n"
         "                   для backup: файл профиля\n"
         "  --dry-run        для run: прочитать пульты и показать, что изменится, ничего не записывая\n"
+        "  --skip-done      для run: пропустить пульты, которые по реестру уже готовы по этому плану\n"
         "  --with-files     для restore: вернуть и файлы копии, которых нет в пульте, если их содержимое\n"
         "                   хранится в реестре (они загружаются под прежними именами, в прежнем порядке)\n");
 }
@@ -712,6 +713,38 @@ QString WorkshopCheckSame() {
 }
 QString WorkshopCheckDifferent() {
     return QStringLiteral("проверка: не как задумано");
+}
+QString WorkshopRegisterUnreadable(const QString& why) {
+    return QStringLiteral("реестр пультов не прочитан, а без него не выбрать идентификаторы и не узнать "
+                          "готовые пульты: %1")
+        .arg(why);
+}
+QString WorkshopNoIdentifierLeft() {
+    return QStringLiteral("в списке идентификаторов плана не осталось свободного: остальные носят пульты "
+                          "реестра или других портов");
+}
+QString WorkshopSkipped(const QString& why) {
+    return QStringLiteral("пропущен: %1").arg(why);
+}
+QString WorkshopSkippedDone() {
+    return QStringLiteral("по реестру уже готов, файлы и константы как в плане");
+}
+QString WorkshopSkippedDoneWithImage(const QString& image, const QString& confirmed) {
+    return QStringLiteral(
+               "по реестру уже готов: прошивка «%1» подтверждена %2, файлы и константы как в плане")
+        .arg(image, confirmed);
+}
+QString WorkshopSummaryDone(int done, int total) {
+    return QStringLiteral("готово %1 из %2").arg(done).arg(total);
+}
+QString WorkshopSummaryFailed(const QStringList& ports) {
+    return QStringLiteral("не выполнено: %1").arg(ports.join(QStringLiteral(", ")));
+}
+QString WorkshopSummaryRetry(const QString& command) {
+    return QStringLiteral("повторить: %1").arg(command);
+}
+QString SkipDoneOnlyWithRun() {
+    return QStringLiteral("--skip-done бывает только у команды run");
 }
 QString ChangeIdentifier(const QString& from, const QString& to) {
     return QStringLiteral("  идентификатор модема: «%1» → «%2»").arg(from, to);

@@ -246,6 +246,16 @@ QString WorkshopConstantsNotWritten();
 QString WorkshopConstantsFailed();
 QString WorkshopCheckSame();
 QString WorkshopCheckDifferent();
+// Restartable workshop runs: numbers from the plan and the register, units skipped as done, the summary.
+QString WorkshopRegisterUnreadable(const QString& why);
+QString WorkshopNoIdentifierLeft();
+QString WorkshopSkipped(const QString& why);
+QString WorkshopSkippedDone();
+QString WorkshopSkippedDoneWithImage(const QString& image, const QString& confirmed);
+QString WorkshopSummaryDone(int done, int total); // "готово 2 из 3"
+QString WorkshopSummaryFailed(const QStringList& ports);
+QString WorkshopSummaryRetry(const QString& command);
+QString SkipDoneOnlyWithRun();
 // What a panel still lacks of what was meant, one line each.
 QString ChangeIdentifier(const QString& from, const QString& to);
 QString ChangeCorrection(int from, int to);

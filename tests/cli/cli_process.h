@@ -167,6 +167,15 @@ inline QList<QJsonObject> JsonLines(const QByteArray& out) {
     return lines;
 }
 
+// A workshop run's unit reports (the lines with an outcome), in the order the units ended.
+inline QList<QJsonObject> UnitReports(const QByteArray& out) {
+    QList<QJsonObject> reports;
+    for (const QJsonObject& line : JsonLines(out))
+        if (line.contains("outcome"))
+            reports << line;
+    return reports;
+}
+
 // Runs `args`, which name `link` (leading to the modem `first`, started with --trace), until `first` has
 // carried out `commands` commands; then `link` leads to `second`, in one step, as a name that comes to
 // stand for another modem. The run's whole output once it ends; exit code -1 when `first` never got there.

@@ -55,8 +55,17 @@ answers() {
     done
 }
 
-check "ostrand-cli " ports info flash upload remove erase constants backup diff restore verify run
+check "ostrand-cli " ports info flash upload remove erase constants backup diff restore verify run panels
 check "ostrand-cli run --d" --dry-run - --yes
+check "ostrand-cli -p A run --s" --skip-done - --since
+check "ostrand-cli pan" panels
+check "ostrand-cli panels " show
+check "ostrand-cli panels show " - show
+check "ostrand-cli --json panels --" --csv --html --since --json - --port --no-backup --trace --skip-done
+check "ostrand-cli panels --html $dir/images/n" "$dir/images/notes.txt"
+check "ostrand-cli panels --html = $dir/images/n" "$dir/images/notes.txt"
+check "ostrand-cli panels --since 2026-12-01 " show
+check "ostrand-cli panels --since " - show
 check "ostrand-cli restore --" --yes --with-files --no-backup --trace - --dry-run
 check "ostrand-cli erase --" --yes - --with-files
 check "ostrand-cli verify $dir/images/" "$dir/images/main.mts" - "$dir/images/notes.txt"

@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(sim.stop(), 0);
 
         QVERIFY2(o.exitCode == 1, o.describe());
-        const QJsonObject report = JsonLines(o.out).last();
+        const QJsonObject report = UnitReports(o.out).last();
         QCOMPARE(report["outcome"].toString(), "other-panel");
         QCOMPARE(report["attempts"].toInt(), 1);
         QVERIFY2(report["error"].toString().contains(
@@ -193,7 +193,7 @@ private slots:
         const CliOutput o = RunAndMoveLink(cli, {"--json", "-p", link, "run", plan}, first, firstCommands,
                                            link, other.slavePath(), 60000);
         QVERIFY2(o.exitCode == 0, o.describe());
-        const QJsonObject report = JsonLines(o.out).last();
+        const QJsonObject report = UnitReports(o.out).last();
         QCOMPARE(report["attempts"].toInt(), 2);
         QCOMPARE(report["steps"].toObject()["firmware"].toString(), "written");
         QCOMPARE(report["uploaded"].toArray().size(), 1);

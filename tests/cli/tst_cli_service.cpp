@@ -49,6 +49,7 @@ private slots:
     void backupNotWrittenStopsTheJob();
     void workshopRunReportsEachUnit();
     void workshopRetryRedoesACutOffUpload();
+    void workshopRetryRunsTheFailedUnitOnly();
     void workshopDryRunWritesNothing();
     void workshopStopsOnCtrlC();
     void traceReplaysToTheSameEnd();
@@ -363,7 +364,12 @@ void TstCliService::workshopRunReportsEachUnit() {
 
     QMap<QString, QJsonObject> reports;
     QMap<QString, QStringList> steps;
+    QJsonObject summary;
     for (const QJsonObject& line : JsonLines(o.out)) {
+        if (line.contains("summary")) {
+            summary = line;
+            continue;
+        }
         QVERIFY2(ports.contains(line["port"].toString()), o.describe());
         if (line.contains("outcome")) {
             reports[line["port"].toString()] = line;
@@ -374,6 +380,10 @@ void TstCliService::workshopRunReportsEachUnit() {
         steps[line["port"].toString()] << line["step"].toString();
     }
     QCOMPARE(reports.size(), 3);
+    QCOMPARE(summary["summary"].toString(), "готово 1 из 3");
+    QCOMPARE(summary["failed"].toArray(), QJsonArray({ports[1], ports[2]}));
+    QCOMPARE(summary["retry_arguments"].toArray(),
+             QJsonArray({OSTRAND_CLI, "--json", "-p", ports[1], "-p", ports[2], "run", plan}));
 
     const QJsonObject done = reports[ports[0]];
     QCOMPARE(done["outcome"].toString(), "done");
@@ -403,7 +413,7 @@ void TstCliService::workshopRunReportsEachUnit() {
     // The good panel holds what the plan meant.
     const CliOutput again = cli.run({"--json", "-p", ports[0], "run", plan});
     QVERIFY2(again.exitCode == 0, again.describe());
-    const QJsonObject second = JsonLines(again.out).last();
+    const QJsonObject second = UnitReports(again.out).last();
     QCOMPARE(second["steps"].toObject()["firmware"].toString(), "matched");
     QCOMPARE(second["steps"].toObject()["constants"].toString(), "unchanged");
     QCOMPARE(second["uploaded"].toArray(), QJsonArray());
@@ -454,7 +464,7 @@ void TstCliService::workshopRetryRedoesACutOffUpload() {
     const CliOutput o = RunAndMoveLink(cli, {"--json", "-p", link, "run", plan}, first, FirstModemCommands,
                                        link, second.slavePath(), 30000);
     QVERIFY2(o.exitCode == 0, o.describe());
-    const QJsonObject report = JsonLines(o.out).last();
+    const QJsonObject report = UnitReports(o.out).last();
     const QString stored = Text(ToWin1251(zima).size() % 2 ? ToWin1251(zima) : ToWin1251(zima) + ' ');
     QCOMPARE(report["attempts"].toInt(), 2);
     QCOMPARE(report["removed"].toArray(), QJsonArray{stored});
@@ -464,6 +474,87 @@ void TstCliService::workshopRetryRedoesACutOffUpload() {
     const QList<SimState::File> after = SimState::Files(second.state());
     QCOMPARE(after.size(), 5);
     QCOMPARE(after[4].bytes, whole);
+}
+
+// A bench of three where one panel refuses the firmware: the summary names its port and the command that
+// retries it; the retry, with a good panel behind that port, numbers it from the plan and the register
+// (not by its place), a dry run on a new panel never offers a name a panel already carries, and the whole
+// bench again with --skip-done leaves every panel alone.
+void TstCliService::workshopRetryRunsTheFailedUnitOnly() {
+    QTemporaryDir dir;
+    const QByteArray image = RandomBytes(2000, 41);
+    WriteFile(dir.filePath("main.mts"), image);
+    WriteFile(dir.filePath("ZIMA.YP1"), RandomBytes(120, 42));
+    // A name the shell must be told is one word.
+    const QString plan = WriteFile(dir.filePath("bench plan.json"), R"({
+        "firmware": "main.mts", "verify_first": true, "files": ["ZIMA.YP1"],
+        "constants": {"identifier": "ПУЛЬТ-{n:03}", "plan1": "ZIMA.YP1"}
+    })");
+    SimProcess a(SimArgs({"--trace"}));
+    SimProcess refusing(SimArgs({"--verify-fail", "32"}));
+    SimProcess c(SimArgs());
+    SimProcess b(SimArgs());
+    SimProcess fresh(SimArgs());
+    for (SimProcess* sim : {&a, &refusing, &c, &b, &fresh})
+        QVERIFY2(sim->start(), qPrintable(sim->error()));
+    const QString linkB = dir.filePath("bench-b");
+    QVERIFY(QFile::link(refusing.slavePath(), linkB));
+    const QStringList bench{"-p", a.slavePath(), "-p", linkB, "-p", c.slavePath(), "run", plan};
+    Cli cli;
+
+    const CliOutput first = cli.run(bench);
+    QVERIFY2(first.exitCode == 1, first.describe());
+    const QStringList lines = QString::fromUtf8(first.out).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 3, first.describe());
+    const QStringList retry{"-p", linkB, "run", plan};
+    QCOMPARE(lines.mid(lines.size() - 3),
+             QStringList({"готово 2 из 3", "не выполнено: " + linkB,
+                          QStringLiteral("повторить: %1 -p %2 run '%3'").arg(OSTRAND_CLI, linkB, plan)}));
+    QVERIFY2(first.out.contains("(ПУЛЬТ-001): готово") && first.out.contains("(ПУЛЬТ-003): готово"),
+             first.describe());
+
+    // A new panel is offered the number the failed unit did not get to write, none a panel carries.
+    const CliOutput offered = cli.run({"--json", "-p", fresh.slavePath(), "run", "--dry-run", plan});
+    QVERIFY2(offered.exitCode == 0, offered.describe());
+    QCOMPARE(UnitReports(offered.out).last()["identifier"].toString(), "ПУЛЬТ-002");
+
+    // The retry, on a good panel behind the failed unit's port.
+    QVERIFY(QFile::remove(linkB) && QFile::link(b.slavePath(), linkB));
+    const CliOutput again = cli.run(QStringList{"--json"} + retry);
+    QVERIFY2(again.exitCode == 0, again.describe());
+    const QList<QJsonObject> retried = UnitReports(again.out);
+    QCOMPARE(retried.size(), 1);
+    QCOMPARE(retried[0]["port"].toString(), linkB);
+    QCOMPARE(retried[0]["identifier"].toString(), "ПУЛЬТ-002");
+    QCOMPARE(retried[0]["outcome"].toString(), "done");
+    const QJsonObject summary = JsonLines(again.out).last();
+    QCOMPARE(summary["summary"].toString(), "готово 1 из 1");
+    QCOMPARE(summary["retry"], QJsonValue());
+
+    const CliOutput nextOffer = cli.run({"--json", "-p", fresh.slavePath(), "run", "--dry-run", plan});
+    QCOMPARE(UnitReports(nextOffer.out).last()["identifier"].toString(), "ПУЛЬТ-004");
+
+    // The whole bench again: the register shows every panel done, and none is touched.
+    const auto firmwareCommands = [&a] {
+        return a.errorOutput().count("<- host WriteProgram") + a.errorOutput().count("<- host VerifyProgram");
+    };
+    const qsizetype firmwareBefore = firmwareCommands();
+    QVERIFY(firmwareBefore > 0);
+    const CliOutput skipped = cli.run(QStringList{"--json", "--skip-done"} + bench);
+    QVERIFY2(skipped.exitCode == 0, skipped.describe());
+    const QList<QJsonObject> reports = UnitReports(skipped.out);
+    QCOMPARE(reports.size(), 3);
+    for (const QJsonObject& r : reports) {
+        QVERIFY2(r["skipped"].toString().contains("уже готов"), skipped.describe());
+        QCOMPARE(r["backup"], QJsonValue());
+    }
+    QCOMPARE(JsonLines(skipped.out).last()["skipped"].toArray().size(), 3);
+    QCOMPARE(JsonLines(skipped.out).last()["summary"].toString(), "готово 3 из 3");
+    QCOMPARE(firmwareCommands(), firmwareBefore);
+    const QString text = QString::fromUtf8(cli.run(QStringList{"--skip-done"} + bench).out);
+    QVERIFY2(
+        text.contains(a.slavePath() + " (ПУЛЬТ-001): пропущен: по реестру уже готов: прошивка «main.mts»"),
+        qPrintable(text));
 }
 
 // A dry run reads, compares and tells: the panel keeps every byte.
@@ -487,7 +578,7 @@ void TstCliService::workshopDryRunWritesNothing() {
     QVERIFY2(refused.exitCode == 1 && refused.errText().contains("не годовой план"), refused.describe());
     QCOMPARE(sim.stop(), 0);
     QVERIFY2(json.exitCode == 0 && text.exitCode == 0, text.describe());
-    const QJsonObject report = JsonLines(json.out).last();
+    const QJsonObject report = UnitReports(json.out).last();
     QCOMPARE(report["dry_run"].toBool(), true);
     QCOMPARE(report["steps"].toObject()["firmware"].toString(), "would-write");
     QCOMPARE(report["steps"].toObject()["constants"].toString(), "would-write");
@@ -518,7 +609,7 @@ void TstCliService::workshopStopsOnCtrlC() {
         QStringLiteral("Операция «прошивка» прервана (Ctrl+C): прошивка могла быть записана "
                        "не полностью: повторите прошивку.");
     QVERIFY2(o.errText().contains(stopped), o.describe());
-    const QJsonObject report = JsonLines(o.out).last();
+    const QJsonObject report = UnitReports(o.out).last();
     QCOMPARE(report["outcome"].toString(), "interrupted");
     QCOMPARE(report["attempts"].toInt(), 1);
     QCOMPARE(report["steps"].toObject()["firmware"].toString(), "failed");

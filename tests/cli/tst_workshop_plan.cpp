@@ -49,6 +49,43 @@ private slots:
         QCOMPARE(ExpandIdentifier(pattern, n), expected);
     }
 
+    // The number a pattern gives an identifier: only one written exactly as the pattern writes it.
+    void identifierNumber_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<int>("n"); // -1: none
+        QTest::newRow("three digits") << "ПУЛЬТ-{n:03}"
+                                      << "ПУЛЬТ-007" << 7;
+        QTest::newRow("wider than the width") << "П{n:03}"
+                                              << "П1234" << 1234;
+        QTest::newRow("too few digits") << "ПУЛЬТ-{n:03}"
+                                        << "ПУЛЬТ-7" << -1;
+        QTest::newRow("a zero too many") << "ПУЛЬТ-{n:03}"
+                                         << "ПУЛЬТ-0007" << -1;
+        QTest::newRow("another prefix") << "ПУЛЬТ-{n:03}"
+                                        << "ПУЛЬТ-A007" << -1;
+        QTest::newRow("something behind") << "ПУЛЬТ-{n}"
+                                          << "ПУЛЬТ-7Б" << -1;
+        QTest::newRow("twice, alike") << "{n:02}-{n}"
+                                      << "05-5" << 5;
+        QTest::newRow("twice, unlike") << "{n:02}-{n}"
+                                       << "05-6" << -1;
+        QTest::newRow("pattern characters are text") << "A.{n}+"
+                                                     << "AB7+" << -1;
+        QTest::newRow("braces") << "A{{{n}}}"
+                                << "A{3}" << 3;
+        QTest::newRow("no number in the pattern") << "ПУЛЬТ"
+                                                  << "ПУЛЬТ" << -1;
+        QTest::newRow("beyond an int") << "{n}"
+                                       << "99999999999" << -1;
+    }
+    void identifierNumber() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, identifier);
+        QFETCH(int, n);
+        QCOMPARE(IdentifierNumber(pattern, identifier), n < 0 ? std::nullopt : std::optional<int>(n));
+    }
+
     // Paths from the plan's folder, the stored name and size as the upload will make them, and the units'
     // identifiers from a pattern or a list.
     void readsThePlan() {
@@ -73,8 +110,8 @@ private slots:
         QCOMPARE(f.storedName, stored);
         QCOMPARE(f.type, 2);
         QCOMPARE(f.size, 200 + int(stored.size()) + 7);
-        QCOMPARE(plan.IdentifierFor(0), "К-09");
-        QCOMPARE(plan.IdentifierFor(2), "К-11");
+        QCOMPARE(plan.constants->pattern, "К-{n:02}");
+        QCOMPARE(plan.constants->first, 9);
         QCOMPARE(plan.constants->tzOffset, -60);
         QCOMPARE(plan.constants->correction, std::nullopt);
         QCOMPARE(std::get<QString>(*plan.constants->plan1), "ZIMA.YP1");
@@ -83,10 +120,10 @@ private slots:
         const QString list =
             Write(dir, "list.json", R"({"constants": {"identifier": ["A", "B"], "plan1": null}})");
         const WorkshopPlan listed = LoadWorkshopPlan(list, 2);
-        QCOMPARE(listed.IdentifierFor(1), "B");
+        QCOMPARE(listed.constants->identifiers, QStringList({"A", "B"}));
         QVERIFY(std::holds_alternative<std::monostate>(*listed.constants->plan1));
         QVERIFY(listed.firmwarePath.isEmpty());
-        QCOMPARE(LoadWorkshopPlan(Write(dir, "empty.json", "{}"), 1).IdentifierFor(0), std::nullopt);
+        QVERIFY(!LoadWorkshopPlan(Write(dir, "empty.json", "{}"), 1).SetsIdentifier());
     }
 
     void refusesMistakes_data() {
