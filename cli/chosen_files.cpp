@@ -30,3 +30,9 @@ CliImage ReadImage(const QString& path, bool force) {
     image.label = ImageLabel(path, image.bytes);
     return image;
 }
+
+void AddImageJson(const CliImage& image, QJsonObject& entry) {
+    entry.insert(QStringLiteral("image"), image.path);
+    entry.insert(QStringLiteral("size"), image.bytes.size());
+    entry.insert(QStringLiteral("sha256"), ImageSha256(image.bytes));
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 // The whole file when it holds at most `limit` bytes. Throws UsageError when it cannot be read, and
@@ -14,6 +15,9 @@ struct CliImage {
     QByteArray bytes;
     QString label; // name, size and hash, as the reports name the image
 };
+
+// The image as a command's JSON names it: its path, size and SHA-256.
+void AddImageJson(const CliImage& image, QJsonObject& entry);
 
 // A firmware image for flash, verify or a workshop plan. Throws as ReadForPanel does, RefusedFile for an
 // empty image, and UsageError for a name that is not an image's unless `force`.

@@ -3,7 +3,6 @@
 #include "cli/constants_change.h"
 #include "cli/panel_command.h"
 #include "cli/service_commands.h"
-#include "device/firmware_image.h"
 #include "filestore/upload_checks.h"
 #include "texts/user_texts.h"
 
@@ -68,9 +67,7 @@ public:
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
-        entry.insert(QStringLiteral("image"), image_.path);
-        entry.insert(QStringLiteral("size"), image_.bytes.size());
-        entry.insert(QStringLiteral("sha256"), ImageSha256(image_.bytes));
+        AddImageJson(image_, entry);
         entry.insert(QStringLiteral("flashed"), r.jobsDone == 1);
     }
     QString Text(const PortResult& r) const override { return Texts::CliFlashed(r.port, image_.label); }

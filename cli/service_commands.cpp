@@ -3,7 +3,6 @@
 #include "cli/service_commands.h"
 
 #include "cli/chosen_files.h"
-#include "device/firmware_image.h"
 #include "filestore/file_upload.h"
 #include "register/content_store.h"
 #include "register/register_layout.h"
@@ -187,9 +186,7 @@ public:
         return plan;
     }
     void AddJson(const PortResult& r, QJsonObject& entry) const override {
-        entry.insert(QStringLiteral("image"), image_.path);
-        entry.insert(QStringLiteral("size"), image_.bytes.size());
-        entry.insert(QStringLiteral("sha256"), ImageSha256(image_.bytes));
+        AddImageJson(image_, entry);
         entry.insert(QStringLiteral("matches"), r.jobsDone == 1);
         entry.insert(QStringLiteral("mismatch_offset"), NumberOrNull(r.service.mismatchOffset));
     }

@@ -5,6 +5,7 @@
 #include "link/text_1251.h"
 #include "support/run_until.h"
 #include "support/sim_process.h"
+#include "support/test_files.h"
 #include "support/wire.h"
 
 #include <QDir>
@@ -137,26 +138,6 @@ inline constexpr int Daylight = 24;
 inline constexpr int Plan1 = 25;
 inline constexpr int Plan2 = 26;
 } // namespace ConstantsAt
-
-// Bytes that no two seeds share, the same on every run.
-inline QByteArray RandomBytes(int size, quint32 seed) {
-    QByteArray out(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char& c : out)
-        c = char(rng.bounded(256));
-    return out;
-}
-
-// A JSON file the program wrote (a backup, say); empty when it cannot be read.
-inline QJsonObject ReadJsonObject(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
-}
-
-inline QString WriteFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
-}
 
 // The lines of a JSON Lines output, each an object.
 inline QList<QJsonObject> JsonLines(const QByteArray& out) {

@@ -5,6 +5,7 @@
 #include "link/text_1251.h"
 #include "support/engine_access.h"
 #include "support/sim_process.h"
+#include "support/test_files.h"
 #include "window/window_fixture.h"
 
 #include <QRandomGenerator>
@@ -54,19 +55,5 @@ struct Bench {
     }
     bool linkOpen() const { return engine_access::PortOpen(w->engine); }
 };
-
-inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
-}
-
-inline QByteArray RandomBytes(int size) {
-    QByteArray out(size, '\0');
-    QRandomGenerator rng(7);
-    for (char& c : out)
-        c = char(rng.bounded(256));
-    return out;
-}
 
 } // namespace panel

@@ -7,6 +7,7 @@
 #include "service/backup_setting.h"
 #include "support/engine_access.h"
 #include "support/modal.h"
+#include "support/test_files.h"
 #include "support/wire.h"
 #include "texts/user_texts.h"
 #include "ui/vzEdit.h"
@@ -26,14 +27,6 @@ QByteArray Bytes(std::initializer_list<int> values) {
     for (int v : values)
         out.append(char(v));
     return out;
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-        return {};
-    return path;
 }
 
 // A GetFileInfo reply: index, a spare byte, type, size, name length and the name's bytes.

@@ -7,6 +7,7 @@
 #include "support/engine_access.h"
 #include "support/run_until.h"
 #include "support/sim_process.h"
+#include "support/test_files.h"
 #include "support/wire.h"
 #include "window/window_fixture.h"
 
@@ -21,19 +22,6 @@
 namespace robust {
 
 const QString Done = QStringLiteral("Операция успешно завершена.");
-
-inline QString WriteFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
-}
-
-inline QByteArray RandomBytes(int size, quint32 seed) {
-    QByteArray out(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char& c : out)
-        c = char(rng.bounded(256));
-    return out;
-}
 
 inline QString Text(const QByteArray& win1251) {
     return FromWin1251(
