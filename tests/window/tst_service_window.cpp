@@ -11,6 +11,7 @@
 #include "texts/user_texts.h"
 #include "trace/trace_format.h"
 #include "ui/panel_copies.h"
+#include "ui/plan_chooser.h"
 #include "ui/register_dialog.h"
 #include "ui/vzEdit.h"
 #include "window/window_fixture.h"
@@ -256,17 +257,21 @@ private slots:
         QCOMPARE(SimState::FileBytes(after), SimState::FileBytes(before));
     }
 
-    // The demo panel's own files were never uploaded by this program, so its backup names four files whose
-    // contents the register does not know, two of them the annual plans' files; ours, LETO.YP1, it knows.
-    // Each file that will not come back is said before anything is written; the plans' missing files ask
-    // whether to restore with the plans left as they are: declined, nothing is written; agreed, the known
-    // file goes back and then the constants.
+    // The demo panel's own files were never uploaded by this program, so a backup of it names four files
+    // whose contents the register does not know; ours, LETO.YP1, it knows. Each file that will not come back
+    // is said before anything is written, and the user is asked whether to go on: without those files when
+    // the plans point at ours, without the plans when they point at the demo's. Declined, nothing is
+    // written; agreed, the known file goes back, then the constants.
     void restoreWithUnknownFiles_data() {
+        QTest::addColumn<bool>("plansOnOurs");
         QTest::addColumn<bool>("agree");
-        QTest::newRow("declined") << false;
-        QTest::newRow("without the plans") << true;
+        QTest::newRow("plans' files missing, declined") << false << false;
+        QTest::newRow("plans' files missing, plans left as they are") << false << true;
+        QTest::newRow("files missing, declined") << true << false;
+        QTest::newRow("files missing, the rest restored") << true << true;
     }
     void restoreWithUnknownFiles() {
+        QFETCH(bool, plansOnOurs);
         QFETCH(bool, agree);
         QTemporaryDir dir;
         const QString state = dir.filePath("panel.json");
@@ -275,31 +280,41 @@ private slots:
         Bench b({"--state", state});
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         b.w->QueueFileUpload(plan);
-        QVERIFY(b.waitEnds(2));
+        int ended = 2;
+        QVERIFY(b.waitEnds(ended));
+        if (plansOnOurs) {
+            // Annual plan 1 on LETO.YP1, the fifth file; plan 2 none.
+            PlanChooser::Select(b.w->ComboBox2, 4);
+            PlanChooser::Select(b.w->ComboBox3, NoPlan);
+            b.w->N9->trigger();
+            QVERIFY(b.waitEnds(++ended));
+        }
         const QStringList kept = Backups();
         auto yes = modal::ClickButton(QStringLiteral("&Yes"));
         b.w->N8->trigger();
         QVERIFY(yes->answered);
-        QVERIFY(b.waitEnds(3));
-        QCOMPARE(b.watch.ends(), (QList<JobEnd>{JobEnd::Done, JobEnd::Done, JobEnd::Done}));
+        QVERIFY(b.waitEnds(++ended));
+        QCOMPARE(b.watch.count(JobEnd::Done), ended);
         QStringList backups = Backups();
         for (const QString& k : kept)
             backups.removeOne(k);
         QCOMPARE(backups.size(), 1); // kept before the erase
 
         b.w->Copies->Compare(backups.first());
-        QVERIFY(b.waitEnds(4));
+        QVERIFY(b.waitEnds(++ended));
         QTRY_VERIFY(b.w->Copies->DiffDialog());
         const qsizetype logged = b.w.Log().size();
         b.w->Copies->DiffDialog()->WithFiles->setChecked(true);
         auto asked = modal::ClickButton(agree ? QStringLiteral("&Yes") : QStringLiteral("&No"));
         b.w->Copies->DiffDialog()->RestoreButton->click();
-        QVERIFY(b.waitEnds(5)); // the restore's reading
+        QVERIFY(b.waitEnds(++ended)); // the restore's reading
         QTRY_VERIFY(asked->answered);
         const QString missingPlan = Texts::RestorePlanFileMissing(1, QStringLiteral("ГОДОВОЙ ПЛАН 2027.YP1"));
-        QVERIFY2(asked->text.startsWith(missingPlan), qPrintable(asked->text));
+        QVERIFY2(plansOnOurs ? asked->text == Texts::RestoreGapsQuestion(4)
+                             : asked->text.startsWith(missingPlan),
+                 qPrintable(asked->text));
         if (agree)
-            QVERIFY(b.waitEnds(7));
+            QVERIFY(b.waitEnds(ended + 2));
         QTRY_VERIFY(!engine_access::PortOpen(b.w->engine));
         const QStringList log = b.w.Log().mid(logged);
         const qsizetype started = log.indexOf(Texts::RestoreStarted(backups.first()));
@@ -309,21 +324,28 @@ private slots:
             const qsizetype said = log.indexOf(Texts::RestoreFileUnknown(QString::fromUtf8(name)));
             QVERIFY2(said >= 0 && (!agree || said < started), qPrintable(log.join('\n')));
         }
-        QVERIFY2(log.contains(missingPlan) != agree, qPrintable(log.join('\n')));
+        if (!agree)
+            QVERIFY2(log.contains(plansOnOurs ? Texts::RestoreDeclined() : missingPlan),
+                     qPrintable(log.join('\n')));
         QCOMPARE(b.sim.stop(), 0);
-        const QList<SimState::File> files = SimState::Files(b.sim.state());
+        const QJsonObject after = b.sim.state();
+        const QList<SimState::File> files = SimState::Files(after);
         if (!agree) {
-            QCOMPARE(b.watch.ends().size(), 5);
+            QCOMPARE(b.watch.ends().size(), ended);
             QVERIFY(files.isEmpty());
             return;
         }
-        QCOMPARE(b.watch.results()[5].kind, JobKind::Upload);
-        QCOMPARE(b.watch.results()[6].kind, JobKind::SaveConstants);
-        QCOMPARE(b.watch.ends().mid(4), (QList<JobEnd>{JobEnd::Done, JobEnd::Done, JobEnd::Done}));
+        QCOMPARE(b.watch.results()[ended].kind, JobKind::Upload);
+        QCOMPARE(b.watch.results()[ended + 1].kind, JobKind::SaveConstants);
+        QCOMPARE(b.watch.count(JobEnd::Done), ended + 2);
         QCOMPARE(files.size(), 1);
         // Stored under the name it had, the uploaded file's path.
         QVERIFY2(files[0].name.contains("LETO.YP1"), files[0].name.constData());
         QVERIFY(files[0].bytes.endsWith(content));
+        if (plansOnOurs) { // pointed at LETO.YP1 by name: now the first file
+            QCOMPARE(int(std::uint8_t(SimState::Constants(after)[25])), 0);
+            QCOMPARE(int(std::uint8_t(SimState::Constants(after)[26])), NoPlan);
+        }
     }
 
     // Файл → "Реестр пультов…": the panel erased by mistake is compared with the record before the erase
