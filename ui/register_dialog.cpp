@@ -85,7 +85,9 @@ RegisterDialog::RegisterDialog(const QString& dataFolder, QWidget* parent)
     // The chosen panel's records and what can be done with one.
     auto* chosen = new QHBoxLayout;
     records_ = new QComboBox(this);
-    records_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    records_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    records_->setMinimumContentsLength(40);
+    records_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* recordLabel = new QLabel(Texts::RegisterRecordLabel(), this);
     recordLabel->setBuddy(records_);
     withFiles_ = new QCheckBox(Texts::RestoreWithFilesBox(), this);
