@@ -43,6 +43,12 @@ struct Bench {
         w->FormShow();
         return watch.WaitForEnds(1, JobTimeoutMs);
     }
+    // Erases the panel, the warning answered Yes, and waits for `count` ends in all.
+    bool erase(int count) {
+        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
+        w->N8->trigger();
+        return yes->answered && waitEnds(count);
+    }
     // Waits for `count` ends in all and shows what the engine reported.
     bool waitEnds(int count) {
         const bool ended = watch.WaitForEnds(count, JobTimeoutMs);
@@ -104,10 +110,7 @@ private slots:
 
         b.w->N12->trigger();
         QVERIFY(!AutomaticBackupsEnabled());
-        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
-        b.w->N8->trigger();
-        QVERIFY(yes->answered);
-        QVERIFY(b.waitEnds(3));
+        QVERIFY(b.erase(3));
         QCOMPARE(b.watch.ends().last(), JobEnd::Done);
         QCOMPARE(Backups(), backups);
         QCOMPARE(b.w.Log().count(QStringLiteral("Чтение пульта для резервной копии...")), 1);
@@ -217,10 +220,7 @@ private slots:
             QCOMPARE(panels[0].firmware.image->name, QStringLiteral("main-5.mts"));
 
             // The demo's own files were never uploaded here: the panel is made of this window's alone.
-            auto yes = modal::ClickButton(QStringLiteral("&Yes"));
-            b.w->N8->trigger();
-            QVERIFY(yes->answered);
-            QVERIFY(b.waitEnds(3));
+            QVERIFY(b.erase(3));
             b.w->QueueFileUpload(plan);
             b.w->QueueFileUpload(cross);
             QVERIFY(b.waitEnds(5));
@@ -233,10 +233,7 @@ private slots:
         Bench b({"--state", state, "--link", link}, link);
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         const QStringList kept = Backups();
-        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
-        b.w->N8->trigger();
-        QVERIFY(yes->answered);
-        QVERIFY(b.waitEnds(2));
+        QVERIFY(b.erase(2));
         QStringList backups = Backups();
         for (const QString& k : kept)
             backups.removeOne(k);
@@ -290,10 +287,7 @@ private slots:
             QVERIFY(b.waitEnds(++ended));
         }
         const QStringList kept = Backups();
-        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
-        b.w->N8->trigger();
-        QVERIFY(yes->answered);
-        QVERIFY(b.waitEnds(++ended));
+        QVERIFY(b.erase(++ended));
         QCOMPARE(b.watch.count(JobEnd::Done), ended);
         QStringList backups = Backups();
         for (const QString& k : kept)
@@ -362,19 +356,13 @@ private slots:
         Bench b({"--state", state});
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         // The panel made of this window's files alone, then erased by mistake.
-        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
-        b.w->N8->trigger();
-        QVERIFY(yes->answered);
-        QVERIFY(b.waitEnds(2));
+        QVERIFY(b.erase(2));
         b.w->QueueFileUpload(plan);
         b.w->QueueFileUpload(cross);
         QVERIFY(b.waitEnds(4));
         const std::optional<PanelReading> done = b.watch.results().last().reading;
         QVERIFY(done);
-        yes = modal::ClickButton(QStringLiteral("&Yes"));
-        b.w->N8->trigger();
-        QVERIFY(yes->answered);
-        QVERIFY(b.waitEnds(5));
+        QVERIFY(b.erase(5));
         QCOMPARE(b.watch.count(JobEnd::Done), 5);
 
         b.w->N14->trigger();
