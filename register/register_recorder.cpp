@@ -5,6 +5,7 @@
 
 #include "port/serial_ports.h"
 #include "register/panel_state.h"
+#include "register/record_copy.h"
 #include "service/new_file.h"
 #include "texts/user_texts.h"
 
@@ -116,20 +117,8 @@ std::optional<BackupFiling> RegisterRecorder::FilingFor(const PanelProfile& read
     const std::optional<QString> key = PanelKeyFor(reading, port, error);
     if (!key)
         return std::nullopt;
-    BackupFiling filing{*key, {}};
-    const QList<UploadedFile> uploads = index_.Uploads(*key);
-    for (const ProfileFile& f : reading.files) {
-        std::optional<QByteArray> sha;
-        // The newest upload of the name is what the panel holds, if its type and size agree.
-        for (const UploadedFile& u : uploads)
-            if (u.name == f.name) {
-                if (u.type == f.type && u.size == f.size && contents_.Has(u.sha256))
-                    sha = u.sha256;
-                break;
-            }
-        filing.contents << sha;
-    }
-    return filing;
+    return BackupFiling{*key, KnownContents(reading.files, index_.Uploads(*key),
+                                            [this](const QByteArray& sha) { return contents_.Has(sha); })};
 }
 
 std::optional<UploadedFile> RegisterRecorder::KeepUpload(const QString& name, int type, int size,

@@ -1637,4 +1637,43 @@ QString RestoreFileNotReadable(const QString& name) {
 QString RestoreWithFilesBox() {
     return QStringLiteral("и недостающие файлы из реестра");
 }
+// The register dialog's compare and restore.
+QString RegisterRecordLabel() {
+    return QStringLiteral("Запись:");
+}
+QString RegisterRecordItem(const QString& when, const QString& what) {
+    return QStringLiteral("%1 — %2").arg(when, what);
+}
+QString RegisterCompareButton() {
+    return QStringLiteral("Сравнить с пультом");
+}
+QString RegisterRestoreButton() {
+    return QStringLiteral("Восстановить пульт");
+}
+QString RegisterNoRecord() {
+    return QStringLiteral("Выберите пульт и его запись в реестре.");
+}
+QString RegisterRecordWithoutState() {
+    return QStringLiteral("В этой записи нет прочитанного состояния пульта.");
+}
+QString RegisterNoPanelRead() {
+    return QStringLiteral("Пульт не прочитан: подключите его и обновите данные (F5).");
+}
+QString RegisterCopyName(const QString& identifier, const QString& when) {
+    return QStringLiteral("реестра «%1» от %2").arg(identifier, when);
+}
+QString RegisterRestoreQuestion(const QString& copy) {
+    return QStringLiteral("Записать в подключенный пульт константы из копии %1?").arg(copy);
+}
+QString RestoreGapsQuestion(int count) {
+    return QStringLiteral("Не вернутся в пульт файлов: %1 (перечислены в журнале). Восстановить остальное?")
+        .arg(count);
+}
+QString RestoreWithoutPlansQuestion(const QString& refusal) {
+    return QStringLiteral("%1\nВосстановить константы, оставив годовые планы такими, как в пульте сейчас?")
+        .arg(refusal);
+}
+QString RestoreDeclined() {
+    return QStringLiteral("Восстановление отменено: в пульт ничего не записано.");
+}
 } // namespace Texts

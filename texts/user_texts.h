@@ -530,4 +530,17 @@ QString RestoreFilesToPut(int count);
 QString RestoreFilesPut(const QString& port, int count);
 QString RestoreFileNotReadable(const QString& name);
 QString RestoreWithFilesBox();
+// The register dialog's compare and restore, and a restore's questions before anything is written.
+QString RegisterRecordLabel();                                        // "Запись:"
+QString RegisterRecordItem(const QString& when, const QString& what); // one record of the chosen panel
+QString RegisterCompareButton();
+QString RegisterRestoreButton();
+QString RegisterNoRecord();
+QString RegisterRecordWithoutState();
+QString RegisterNoPanelRead();
+QString RegisterCopyName(const QString& identifier, const QString& when); // the copy's name in the log
+QString RegisterRestoreQuestion(const QString& copy);
+QString RestoreGapsQuestion(int count);
+QString RestoreWithoutPlansQuestion(const QString& refusal);
+QString RestoreDeclined();
 } // namespace Texts

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,7 @@ class PanelCopies;
 class TComCFGForm;
 class TvzIntEdit;
 
+class RegisterDialog;
 class RegisterFeed;
 
 class TForm1 : public QMainWindow {
@@ -196,6 +198,7 @@ public:
     RegisterFeed* Register = nullptr;
     QAction* N14 = nullptr; // "Реестр пультов…"
     QAction* N15 = nullptr; // "Папка реестра и резервных копий…" (Настройка)
+    QPointer<RegisterDialog> RegisterForm; // the register's dialog while it is open
     void CreateRegisterTools();
     void InstallRegisterBackups();
     void N14Click();

@@ -13,7 +13,10 @@
 
 #include <QDateTime>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QStatusBar>
+
+#include <algorithm>
 
 PanelCopies::PanelCopies(TForm1& form) : QObject(&form), form_(form) {
     connect(form.engine.reports(), &EngineReports::jobEnded, this, &PanelCopies::OnJobEnded);
@@ -51,9 +54,19 @@ void PanelCopies::Compare(const QString& path) {
         Refuse(Texts::CompareNotDone(error));
         return;
     }
-    path_ = path;
+    CompareWith(std::move(*copy), path);
+}
+
+void PanelCopies::CompareWith(BackupCopy copy, const QString& name) {
+    path_ = name;
     copy_ = std::move(copy);
     Read(Action::Compare);
+}
+
+void PanelCopies::RestoreFrom(BackupCopy copy, const QString& name, bool withFiles) {
+    path_ = name;
+    copy_ = std::move(copy);
+    Restore(withFiles);
 }
 
 void PanelCopies::Restore(bool withFiles) {
@@ -138,15 +151,29 @@ void PanelCopies::OnJobEnded(const JobResult& result) {
 
 void PanelCopies::RestoreOnto(const PanelProfile& panel, const PanelFingerprint& read) {
     const ContentStore contents(RegisterLayout(form_.Register->dataFolder()).contents);
-    const RestorePlan plan = PlanRestore(
-        *copy_, panel, [&](const QByteArray& sha) { return contents.Has(sha); },
-        RestoreOptions{withFiles_, true});
+    const auto kept = [&](const QByteArray& sha) { return contents.Has(sha); };
+    RestorePlan plan = PlanRestore(*copy_, panel, kept, RestoreOptions{withFiles_, true});
     // Said before anything is written: the files that will not come back, one by one.
     for (const RestoreGap& gap : plan.gaps)
         form_.AddLog(RestoreGapText(gap));
+    // Files left out because they were not asked for are the user's choice; any other gap is a surprise
+    // the user agrees to first. A plan whose file stays missing is one question of its own: leaving the
+    // plans as they are is the restore that is still possible.
+    const auto unexpected = std::count_if(plan.gaps.cbegin(), plan.gaps.cend(), [](const RestoreGap& gap) {
+        return gap.why != RestoreGap::Why::NotAsked;
+    });
     if (!plan.constants) {
+        if (!form_.AskYesNo(QMessageBox::Warning, Texts::RestoreWithoutPlansQuestion(plan.refusal),
+                            QMessageBox::No)) {
+            ReleasePort();
+            Refuse(plan.refusal);
+            return;
+        }
+        plan = PlanRestore(*copy_, panel, kept, RestoreOptions{withFiles_, false});
+    } else if (unexpected && !form_.AskYesNo(QMessageBox::Warning,
+                                             Texts::RestoreGapsQuestion(int(unexpected)), QMessageBox::No)) {
         ReleasePort();
-        Refuse(plan.refusal);
+        Refuse(Texts::RestoreDeclined());
         return;
     }
     std::vector<UploadFile> files;

@@ -35,11 +35,16 @@ public:
     // Reads the copy at `path` (a damaged one is said in the log), then the panel, then shows the
     // differences.
     void Compare(const QString& path);
+    // The same with a copy at hand (a register's record): `name` names it in the log and the dialog's title.
+    void CompareWith(BackupCopy copy, const QString& name);
     // Reads the panel again, then writes the compared copy's constants with the plans pointed at the files
     // of the same names; a plan's file that is not in the panel refuses it. With `withFiles` the copy's
     // files the panel lacks whose contents the register keeps are uploaded first; every file that stays
-    // missing is said in the log before anything is written.
+    // missing is said in the log before anything is written, and the user is asked whether to go on
+    // without them; a plan whose file will not be on the panel asks whether to leave the plans as they are.
     void Restore(bool withFiles = false);
+    // Restores `copy` as if it had just been compared.
+    void RestoreFrom(BackupCopy copy, const QString& name, bool withFiles);
 
 private:
     enum class Action { Save, Compare, Restore };

@@ -2,17 +2,23 @@
 // that sorting by a column sorts by what it means rather than by how it reads.
 #include "ui/register_dialog.h"
 
+#include "register/content_store.h"
+#include "register/record_copy.h"
 #include "register/register_page.h"
 #include "register/register_report.h"
 #include "texts/user_texts.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -76,6 +82,40 @@ RegisterDialog::RegisterDialog(const QString& dataFolder, QWidget* parent)
     split->setStretchFactor(1, 2);
     layout->addWidget(split, 1);
 
+    // The chosen panel's records and what can be done with one.
+    auto* chosen = new QHBoxLayout;
+    records_ = new QComboBox(this);
+    records_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    records_->setMinimumContentsLength(40);
+    records_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* recordLabel = new QLabel(Texts::RegisterRecordLabel(), this);
+    recordLabel->setBuddy(records_);
+    withFiles_ = new QCheckBox(Texts::RestoreWithFilesBox(), this);
+    compare_ = new QPushButton(Texts::RegisterCompareButton(), this);
+    restore_ = new QPushButton(Texts::RegisterRestoreButton(), this);
+    chosen->addWidget(recordLabel);
+    chosen->addWidget(records_, 1);
+    chosen->addWidget(withFiles_);
+    chosen->addWidget(compare_);
+    chosen->addWidget(restore_);
+    layout->addLayout(chosen);
+    reason_ = new QLabel(this);
+    reason_->setWordWrap(true);
+    layout->addWidget(reason_);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &RegisterDialog::ChoosePanel);
+    connect(records_, &QComboBox::currentIndexChanged, this, &RegisterDialog::UpdateButtons);
+    connect(compare_, &QPushButton::clicked, this, [this] {
+        QString name;
+        if (const std::optional<BackupCopy> copy = ChosenCopy(&name))
+            emit compareRequested(*copy, name);
+    });
+    connect(restore_, &QPushButton::clicked, this, [this] {
+        QString name;
+        if (const std::optional<BackupCopy> copy = ChosenCopy(&name))
+            emit restoreRequested(*copy, name, withFiles_->isChecked());
+    });
+
     status_ = new QLabel(this);
     status_->setWordWrap(true);
     layout->addWidget(status_);
@@ -89,6 +129,7 @@ RegisterDialog::RegisterDialog(const QString& dataFolder, QWidget* parent)
     layout->addWidget(buttons);
     resize(1100, 600);
     Load();
+    UpdateButtons();
 }
 
 void RegisterDialog::Load() {
@@ -158,4 +199,53 @@ void RegisterDialog::AskExport(bool html) {
                                      html ? QStringLiteral("HTML (*.html)") : QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
         html ? ExportHtml(path) : ExportCsv(path);
+}
+
+void RegisterDialog::SetPanelRead(bool read) {
+    panelRead_ = read;
+    UpdateButtons();
+}
+
+void RegisterDialog::ChoosePanel() {
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    const QString key = rows.isEmpty() ? QString() : rows.constFirst().data(KeyRole).toString();
+    if (key == chosenKey_)
+        return;
+    chosenKey_ = key;
+    chosenHistory_ = key.isEmpty() ? QList<IndexedRecord>() : index_.History(key);
+    const QList<HistoryEntry> entries = HistoryOf(chosenHistory_);
+    const QSignalBlocker quiet(records_);
+    records_->clear();
+    // Newest first: a restore usually goes back to the state just before the last change.
+    for (qsizetype i = entries.size() - 1; i >= 0; --i)
+        records_->addItem(Texts::RegisterRecordItem(entries[i].when, entries[i].what), int(i));
+    UpdateButtons();
+}
+
+std::optional<BackupCopy> RegisterDialog::ChosenCopy(QString* name) const {
+    if (records_->currentIndex() < 0)
+        return std::nullopt;
+    const int at = records_->currentData().toInt();
+    const ContentStore contents(index_.layout().contents);
+    std::optional<BackupCopy> copy =
+        CopyOfRecord(chosenHistory_, at, [&](const QByteArray& sha) { return contents.Has(sha); });
+    if (copy && name)
+        *name = Texts::RegisterCopyName(copy->profile.identifier(),
+                                        HistoryOf(chosenHistory_.mid(at, 1)).value(0).when);
+    return copy;
+}
+
+void RegisterDialog::UpdateButtons() {
+    const bool stateHeld = records_->currentIndex() >= 0 &&
+                           chosenHistory_.value(records_->currentData().toInt()).record.State() != nullptr;
+    const QString why = records_->currentIndex() < 0 ? Texts::RegisterNoRecord()
+                        : !stateHeld                 ? Texts::RegisterRecordWithoutState()
+                        : !panelRead_                ? Texts::RegisterNoPanelRead()
+                                                     : QString();
+    reason_->setText(why);
+    for (QPushButton* b : {compare_, restore_}) {
+        b->setEnabled(why.isEmpty());
+        b->setToolTip(why);
+    }
+    withFiles_->setEnabled(why.isEmpty());
 }

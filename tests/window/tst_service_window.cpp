@@ -1,6 +1,7 @@
 // The window's service tools against the simulated modem: the backup kept before a flash and its switch, a
-// copy of the panel saved, compared and restored, the line's quality at the right of the status bar, and
-// the trace that OSTRAND_TRACE names.
+// copy of the panel saved, compared and restored (a backup naming files the register does not know
+// included), the register's dialog comparing and restoring the panel from a record, the line's quality at
+// the right of the status bar, and the trace that OSTRAND_TRACE names.
 #include "register/register_index.h"
 #include "service/backup_setting.h"
 #include "service/profile_file.h"
@@ -10,14 +11,18 @@
 #include "texts/user_texts.h"
 #include "trace/trace_format.h"
 #include "ui/panel_copies.h"
+#include "ui/plan_chooser.h"
+#include "ui/register_dialog.h"
 #include "ui/vzEdit.h"
 #include "window/window_fixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
 
 namespace {
 
@@ -37,6 +42,12 @@ struct Bench {
         WriteSettings("[General]\nComPort=" + (port.isEmpty() ? sim.slavePath() : port).toUtf8() + "\n");
         w->FormShow();
         return watch.WaitForEnds(1, JobTimeoutMs);
+    }
+    // Erases the panel, the warning answered Yes, and waits for `count` ends in all.
+    bool erase(int count) {
+        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
+        w->N8->trigger();
+        return yes->answered && waitEnds(count);
     }
     // Waits for `count` ends in all and shows what the engine reported.
     bool waitEnds(int count) {
@@ -99,10 +110,7 @@ private slots:
 
         b.w->N12->trigger();
         QVERIFY(!AutomaticBackupsEnabled());
-        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
-        b.w->N8->trigger();
-        QVERIFY(yes->answered);
-        QVERIFY(b.waitEnds(3));
+        QVERIFY(b.erase(3));
         QCOMPARE(b.watch.ends().last(), JobEnd::Done);
         QCOMPARE(Backups(), backups);
         QCOMPARE(b.w.Log().count(QStringLiteral("Чтение пульта для резервной копии...")), 1);
@@ -212,10 +220,7 @@ private slots:
             QCOMPARE(panels[0].firmware.image->name, QStringLiteral("main-5.mts"));
 
             // The demo's own files were never uploaded here: the panel is made of this window's alone.
-            auto yes = modal::ClickButton(QStringLiteral("&Yes"));
-            b.w->N8->trigger();
-            QVERIFY(yes->answered);
-            QVERIFY(b.waitEnds(3));
+            QVERIFY(b.erase(3));
             b.w->QueueFileUpload(plan);
             b.w->QueueFileUpload(cross);
             QVERIFY(b.waitEnds(5));
@@ -228,10 +233,7 @@ private slots:
         Bench b({"--state", state, "--link", link}, link);
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         const QStringList kept = Backups();
-        auto yes = modal::ClickButton(QStringLiteral("&Yes"));
-        b.w->N8->trigger();
-        QVERIFY(yes->answered);
-        QVERIFY(b.waitEnds(2));
+        QVERIFY(b.erase(2));
         QStringList backups = Backups();
         for (const QString& k : kept)
             backups.removeOne(k);
@@ -250,6 +252,153 @@ private slots:
         const QJsonObject after = b.sim.state();
         QCOMPARE(SimState::Constants(after), SimState::Constants(before));
         QCOMPARE(SimState::FileBytes(after), SimState::FileBytes(before));
+    }
+
+    // The demo panel's own files were never uploaded by this program, so a backup of it names four files
+    // whose contents the register does not know; ours, LETO.YP1, it knows. Each file that will not come back
+    // is said before anything is written, and the user is asked whether to go on: without those files when
+    // the plans point at ours, without the plans when they point at the demo's. Declined, nothing is
+    // written; agreed, the known file goes back, then the constants.
+    void restoreWithUnknownFiles_data() {
+        QTest::addColumn<bool>("plansOnOurs");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("plans' files missing, declined") << false << false;
+        QTest::newRow("plans' files missing, plans left as they are") << false << true;
+        QTest::newRow("files missing, declined") << true << false;
+        QTest::newRow("files missing, the rest restored") << true << true;
+    }
+    void restoreWithUnknownFiles() {
+        QFETCH(bool, plansOnOurs);
+        QFETCH(bool, agree);
+        QTemporaryDir dir;
+        const QString state = dir.filePath("panel.json");
+        const QByteArray content(600, 'l');
+        const QString plan = WriteFile(dir, "LETO.YP1", content);
+        Bench b({"--state", state});
+        QVERIFY2(b.start(), qPrintable(b.sim.error()));
+        b.w->QueueFileUpload(plan);
+        int ended = 2;
+        QVERIFY(b.waitEnds(ended));
+        if (plansOnOurs) {
+            // Annual plan 1 on LETO.YP1, the fifth file; plan 2 none.
+            PlanChooser::Select(b.w->ComboBox2, 4);
+            PlanChooser::Select(b.w->ComboBox3, NoPlan);
+            b.w->N9->trigger();
+            QVERIFY(b.waitEnds(++ended));
+        }
+        const QStringList kept = Backups();
+        QVERIFY(b.erase(++ended));
+        QCOMPARE(b.watch.count(JobEnd::Done), ended);
+        QStringList backups = Backups();
+        for (const QString& k : kept)
+            backups.removeOne(k);
+        QCOMPARE(backups.size(), 1); // kept before the erase
+
+        b.w->Copies->Compare(backups.first());
+        QVERIFY(b.waitEnds(++ended));
+        QTRY_VERIFY(b.w->Copies->DiffDialog());
+        const qsizetype logged = b.w.Log().size();
+        b.w->Copies->DiffDialog()->WithFiles->setChecked(true);
+        auto asked = modal::ClickButton(agree ? QStringLiteral("&Yes") : QStringLiteral("&No"));
+        b.w->Copies->DiffDialog()->RestoreButton->click();
+        QVERIFY(b.waitEnds(++ended)); // the restore's reading
+        QTRY_VERIFY(asked->answered);
+        const QString missingPlan = Texts::RestorePlanFileMissing(1, QStringLiteral("ГОДОВОЙ ПЛАН 2027.YP1"));
+        QVERIFY2(plansOnOurs ? asked->text == Texts::RestoreGapsQuestion(4)
+                             : asked->text.startsWith(missingPlan),
+                 qPrintable(asked->text));
+        if (agree)
+            QVERIFY(b.waitEnds(ended + 2));
+        QTRY_VERIFY(!engine_access::PortOpen(b.w->engine));
+        const QStringList log = b.w.Log().mid(logged);
+        const qsizetype started = log.indexOf(Texts::RestoreStarted(backups.first()));
+        QCOMPARE(started >= 0, agree);
+        for (const char* name :
+             {"ЛЮМИРА ТАЙМЕР-2.T2S", "ГОДОВОЙ ПЛАН 2027.YP1", "ПЕРЕКРЕСТОК 14.K0", "ПРОГРАММА.KTS"}) {
+            const qsizetype said = log.indexOf(Texts::RestoreFileUnknown(QString::fromUtf8(name)));
+            QVERIFY2(said >= 0 && (!agree || said < started), qPrintable(log.join('\n')));
+        }
+        if (!agree)
+            QVERIFY2(log.contains(plansOnOurs ? Texts::RestoreDeclined() : missingPlan),
+                     qPrintable(log.join('\n')));
+        QCOMPARE(b.sim.stop(), 0);
+        const QJsonObject after = b.sim.state();
+        const QList<SimState::File> files = SimState::Files(after);
+        if (!agree) {
+            QCOMPARE(b.watch.ends().size(), ended);
+            QVERIFY(files.isEmpty());
+            return;
+        }
+        QCOMPARE(b.watch.results()[ended].kind, JobKind::Upload);
+        QCOMPARE(b.watch.results()[ended + 1].kind, JobKind::SaveConstants);
+        QCOMPARE(b.watch.count(JobEnd::Done), ended + 2);
+        QCOMPARE(files.size(), 1);
+        // Stored under the name it had, the uploaded file's path.
+        QVERIFY2(files[0].name.contains("LETO.YP1"), files[0].name.constData());
+        QVERIFY(files[0].bytes.endsWith(content));
+        if (plansOnOurs) { // pointed at LETO.YP1 by name: now the first file
+            QCOMPARE(int(std::uint8_t(SimState::Constants(after)[25])), 0);
+            QCOMPARE(int(std::uint8_t(SimState::Constants(after)[26])), NoPlan);
+        }
+    }
+
+    // Файл → "Реестр пультов…": the panel erased by mistake is compared with the record before the erase
+    // and restored from it, its files put back byte for byte from the files the register keeps.
+    void registerDialogComparesAndRestores() {
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/ostrand";
+        QVERIFY(QDir(data + "/register").removeRecursively());
+        QTemporaryDir dir;
+        const QString state = dir.filePath("panel.json");
+        const QByteArray planBytes(600, 'l');
+        const QByteArray crossBytes(250, 'c');
+        const QString plan = WriteFile(dir, "LETO.YP1", planBytes);
+        const QString cross = WriteFile(dir, "CROSS2.T2S", crossBytes);
+        Bench b({"--state", state});
+        QVERIFY2(b.start(), qPrintable(b.sim.error()));
+        // The panel made of this window's files alone, then erased by mistake.
+        QVERIFY(b.erase(2));
+        b.w->QueueFileUpload(plan);
+        b.w->QueueFileUpload(cross);
+        QVERIFY(b.waitEnds(4));
+        const std::optional<PanelReading> done = b.watch.results().last().reading;
+        QVERIFY(done);
+        QVERIFY(b.erase(5));
+        QCOMPARE(b.watch.count(JobEnd::Done), 5);
+
+        b.w->N14->trigger();
+        QTRY_VERIFY(b.w->RegisterForm);
+        RegisterDialog* dialog = b.w->RegisterForm;
+        QCOMPARE(dialog->ShownKeys().size(), 1);
+        dialog->table()->selectRow(0);
+        // Newest first: the erase, then the upload that left the panel as it was before it.
+        QVERIFY2(dialog->records()->count() >= 2 && dialog->records()->itemText(1).contains("CROSS2.T2S"),
+                 qPrintable(dialog->records()->itemText(1)));
+        dialog->records()->setCurrentIndex(1);
+        QVERIFY2(dialog->compareButton()->isEnabled(), qPrintable(dialog->reason()->text()));
+
+        dialog->compareButton()->click();
+        QVERIFY(b.waitEnds(6));
+        QTRY_VERIFY(b.w->Copies->DiffDialog());
+        const QString lines = b.w->Copies->DiffDialog()->Lines->toPlainText();
+        QVERIFY2(lines.contains("LETO.YP1") && lines.contains("CROSS2.T2S"), qPrintable(lines));
+        b.w->Copies->DiffDialog()->CloseButton->click();
+
+        dialog->withFiles()->setChecked(true);
+        auto restore = modal::ClickButton(QStringLiteral("&Yes"));
+        dialog->restoreButton()->click();
+        QVERIFY(restore->answered);
+        QVERIFY(b.waitEnds(9));
+        QCOMPARE(b.watch.ends().mid(6), (QList<JobEnd>{JobEnd::Done, JobEnd::Done, JobEnd::Done}));
+        QCOMPARE(b.watch.results()[7].kind, JobKind::Upload);
+        QCOMPARE(b.watch.results()[8].kind, JobKind::SaveConstants);
+        const std::optional<PanelReading> restored = b.watch.results()[8].reading;
+        QVERIFY(restored);
+        QVERIFY(PanelFingerprint::Of(*restored) == PanelFingerprint::Of(*done));
+        QCOMPARE(b.sim.stop(), 0);
+        const QList<SimState::File> files = SimState::Files(b.sim.state());
+        QCOMPARE(files.size(), 2);
+        QVERIFY(files[0].name.contains("LETO.YP1") && files[0].bytes.endsWith(planBytes));
+        QVERIFY(files[1].name.contains("CROSS2.T2S") && files[1].bytes.endsWith(crossBytes));
     }
 
     // Настройка → the register's folder: kept in the settings store, and the next reading is recorded there.

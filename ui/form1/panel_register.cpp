@@ -6,10 +6,12 @@
 #include "service/data_folder.h"
 #include "texts/user_texts.h"
 #include "ui/ostrand.h"
+#include "ui/panel_copies.h"
 #include "ui/register_dialog.h"
 
 #include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 
 void TForm1::CreateRegisterTools() {
     Register = new RegisterFeed(
@@ -33,8 +35,24 @@ void TForm1::InstallRegisterBackups() {
 }
 
 void TForm1::N14Click() {
+    if (RegisterForm)
+        RegisterForm->close();
     auto* dialog = new RegisterDialog(Register->dataFolder(), this);
+    RegisterForm = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The buttons follow the panel shown: a reading completes it, a new one or a port change forgets it.
+    const auto follow = [this, dialog] { dialog->SetPanelRead(ShownPanel().has_value()); };
+    follow();
+    connect(engine.reports(), &EngineReports::panelRead, dialog, follow);
+    connect(engine.reports(), &EngineReports::jobEnded, dialog, follow);
+    // Compared and restored as the window's own copies are: the panel is read again first.
+    connect(dialog, &RegisterDialog::compareRequested, this,
+            [this](const BackupCopy& copy, const QString& name) { Copies->CompareWith(copy, name); });
+    connect(dialog, &RegisterDialog::restoreRequested, this,
+            [this](const BackupCopy& copy, const QString& name, bool withFiles) {
+                if (AskYesNo(QMessageBox::Question, Texts::RegisterRestoreQuestion(name), QMessageBox::No))
+                    Copies->RestoreFrom(copy, name, withFiles);
+            });
     dialog->show();
 }
 
