@@ -1,7 +1,9 @@
 // The register at a city's scale: makes a register of 2,000 panels with 50 records each (readings, firmware
 // writes, constants saves, uploads from four PCs over a year) in a temporary folder, then times the real
-// `ostrand-cli panels` on it: cold (no index yet: every record file read), warm (the index up to date:
-// only the files' names, sizes and times looked at), warm after ten new records, and `panels show`.
+// `ostrand-cli panels` on it: cold (no index yet: every record file read) with the record files still in
+// the page cache, cold again with them dropped from it (where the system lets a process drop its own files:
+// Linux, posix_fadvise; nothing else on the machine is touched), warm (the index up to date: only the
+// files' names, sizes and times looked at), warm after ten new records, and `panels show`.
 //
 //   build/bench/bench_register [--panels N] [--records M] [--runs R] [--keep DIR]
 #include "register/register_record.h"
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +19,11 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -140,6 +148,27 @@ Run Panels(const QString& data, const QString& cache, const QStringList& args) {
     return r;
 }
 
+// Drops the register's own record files from the page cache, so the next run reads them from the disk;
+// false where this cannot be done without touching the rest of the machine.
+bool DropFromPageCache(const QString& records) {
+#ifdef Q_OS_LINUX
+    for (QDirIterator it(records, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const int fd = ::open(QFile::encodeName(it.next()).constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        ::fdatasync(fd); // only clean pages can be dropped
+        const int dropped = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+        if (dropped != 0)
+            return false;
+    }
+    return true;
+#else
+    Q_UNUSED(records);
+    return false;
+#endif
+}
+
 double Median(QList<double> v) {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
@@ -190,7 +219,19 @@ int main(int argc, char** argv) {
         last = Panels(data, cache, {QStringLiteral("panels")});
         cold << last.seconds;
     }
-    Print("cold: panels, no index (every file read)", cold, last);
+    Print("cold: panels, no index, files in page cache", cold, last);
+    QList<double> coldDisk;
+    for (int run = 0; run < o.runs; ++run) {
+        QDir(cache).removeRecursively();
+        if (!DropFromPageCache(records))
+            break;
+        last = Panels(data, cache, {QStringLiteral("panels")});
+        coldDisk << last.seconds;
+    }
+    if (coldDisk.isEmpty())
+        std::printf("cold: panels, no index, files not cached: not measured (cannot drop them here)\n");
+    else
+        Print("cold: panels, no index, files not cached", coldDisk, last);
     for (int run = 0; run < o.runs; ++run) {
         last = Panels(data, cache, {QStringLiteral("panels")});
         warm << last.seconds;

@@ -1,13 +1,15 @@
 // The index's tables:
 //   folders(name, mtime)              each month folder as last listed
 //   seen(file, size, mtime, problem)  every record file looked at; problem: why it was skipped
-//   states(hash, profile)             each distinct panel state once (most readings repeat the last)
-//   records(file, panel, at, ...)     one row per record taken, its states by hash
+//   states(hash, profile)             the state each panel was left in (its summary shows it)
+//   records(file, panel, at, ...)     one row per record taken, its states by hash only
 //   uploads(file, panel, at, ...)     the files each record uploaded
 //   panels(key, ...)                  each panel's summary, worked out again from its records when they
 //   change
 // A refresh is one write transaction taken at its start (BEGIN IMMEDIATE), so two processes of this PC
-// never both add the same new files.
+// never both add the same new files. The states a panel went through are not kept: a panel's history is
+// read from its own record files when asked for (History), which keeps a city's index small and its first
+// build quick; the files are read and checked on a few threads, the rows written by this one.
 #include "register/register_index.h"
 
 #include "register/panel_state.h"
@@ -18,17 +20,24 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int SchemaVersion = 2;
+constexpr int SchemaVersion = 3;
 // A month folder's time is trusted only once this much older than the look: file systems keep times in
 // steps (two seconds on FAT), and a file added within the same step would not move it.
 constexpr qint64 FolderSettleMs = 3000;
@@ -122,11 +131,66 @@ bool Exec(const QSqlDatabase& db, const QString& sql, QString* error) {
     return false;
 }
 
+// One record file as read and checked, with the hashes of its states; its state as JSON for the summary.
+struct ReadFile {
+    QString file;
+    FileStamp stamp;
+    QString problem;
+    std::optional<RegisterRecord> record;
+    QByteArray before; // hashes
+    QByteArray after;
+    QByteArray state; // StateJson of the record's last state
+};
+
+// Reads, checks and hashes one record file (any thread).
+void ReadOne(const QDir& root, ReadFile* r) {
+    QFile f(root.filePath(r->file));
+    if (!IsRecordFileName(QFileInfo(r->file).fileName())) {
+        r->problem = Texts::RecordNameForeign();
+    } else if (r->stamp.size > RecordMaxBytes) {
+        r->problem = Texts::RecordTooLarge(RecordMaxBytes);
+    } else if (!f.open(QIODevice::ReadOnly)) {
+        r->problem = f.errorString();
+    } else {
+        r->record = ParseRecord(f.read(RecordMaxBytes + 1), &r->problem);
+    }
+    if (!r->record)
+        return;
+    const auto hash = [](const QByteArray& json) {
+        return QCryptographicHash::hash(json, QCryptographicHash::Sha256);
+    };
+    const QByteArray before = r->record->before ? StateJson(*r->record->before) : QByteArray();
+    const QByteArray after = r->record->after ? StateJson(*r->record->after) : QByteArray();
+    r->before = before.isEmpty() ? QByteArray() : hash(before);
+    r->after = after.isEmpty() ? QByteArray() : hash(after);
+    r->state = after.isEmpty() ? before : after;
+}
+
+// Reading a file waits on the disk or the share more than it works, so a few more threads than processors
+// keep both busy; the batches bound what is held in memory at once.
+constexpr int ReadBatch = 512;
+int ReadThreads() {
+    return std::clamp(QThread::idealThreadCount() * 2, 2, 8);
+}
+
+void ReadAll(const QDir& root, std::vector<ReadFile>& files) {
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < files.size(); i = next++)
+            ReadOne(root, &files[i]);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < std::min<int>(ReadThreads(), int(files.size())); ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+}
+
 // Adding one record file's rows.
 class Writer {
 public:
-    explicit Writer(const QSqlDatabase& db) : state_(db), record_(db), upload_(db), seen_(db) {
-        state_.prepare(QStringLiteral("INSERT OR IGNORE INTO states(hash, profile) VALUES(?, ?)"));
+    explicit Writer(const QSqlDatabase& db) : record_(db), upload_(db), seen_(db) {
         record_.prepare(
             QStringLiteral("INSERT OR REPLACE INTO records(file, panel, at, pc, pc_id, user, port, adapter, "
                            "serial, job, ending, "
@@ -146,12 +210,9 @@ public:
         return Exec(seen_, error);
     }
 
-    bool Record(const QString& file, const RegisterRecord& r, QString* error) {
-        QByteArray before;
-        QByteArray after;
-        if ((r.before && !StateOf(*r.before, &before, error)) ||
-            (r.after && !StateOf(*r.after, &after, error)))
-            return false;
+    bool Record(const ReadFile& read, QString* error) {
+        const RegisterRecord& r = *read.record;
+        const QString& file = read.file;
         const QVariant values[] = {
             file,
             r.panel,
@@ -166,8 +227,8 @@ public:
             r.job ? QVariant(JobEndingKey(r.job->ending)) : QVariant(QMetaType(QMetaType::QString)),
             r.job ? QVariant(r.job->line) : QVariant(QMetaType(QMetaType::QString)),
             r.job && r.job->touched ? 1 : 0,
-            BlobOrNull(before),
-            BlobOrNull(after),
+            BlobOrNull(read.before),
+            BlobOrNull(read.after),
             r.State() ? r.State()->identifier() : QString(),
             r.line.isEmpty()
                 ? QVariant(QMetaType(QMetaType::QString))
@@ -192,22 +253,45 @@ public:
     }
 
 private:
-    bool StateOf(const PanelProfile& p, QByteArray* hash, QString* error) {
-        const QByteArray json = StateJson(p);
-        *hash = QCryptographicHash::hash(json, QCryptographicHash::Sha256);
-        state_.bindValue(0, *hash);
-        state_.bindValue(1, json);
-        return Exec(state_, error);
-    }
-
-    QSqlQuery state_;
     QSqlQuery record_;
     QSqlQuery upload_;
     QSqlQuery seen_;
 };
 
+// The JSON of a state by its hash, for the one state of each panel the index keeps: `known` holds those of
+// the files read in this refresh; any other is read again from the file that showed it.
+bool KeepState(const QSqlDatabase& db, const QByteArray& hash, const QString& file,
+               const QHash<QByteArray, QByteArray>& known, QString* error) {
+    QSqlQuery has(db);
+    has.prepare(QStringLiteral("SELECT 1 FROM states WHERE hash = ?"));
+    has.bindValue(0, hash);
+    if (!Exec(has, error))
+        return false;
+    if (has.next())
+        return true;
+    QByteArray json = known.value(hash);
+    if (json.isEmpty()) {
+        QFile f(file);
+        QString ignored;
+        const std::optional<RegisterRecord> r =
+            f.open(QIODevice::ReadOnly) ? ParseRecord(f.read(RecordMaxBytes + 1), &ignored) : std::nullopt;
+        if (r && r->before && StateHash(*r->before) == hash)
+            json = StateJson(*r->before);
+        else if (r && r->after && StateHash(*r->after) == hash)
+            json = StateJson(*r->after);
+        else
+            return true; // changed since it was read: the next refresh reads it again
+    }
+    QSqlQuery keep(db);
+    keep.prepare(QStringLiteral("INSERT OR IGNORE INTO states(hash, profile) VALUES(?, ?)"));
+    keep.bindValue(0, hash);
+    keep.bindValue(1, json);
+    return Exec(keep, error);
+}
+
 // A panel's summary worked out from its records, oldest first.
-bool Summarise(const QSqlDatabase& db, const QString& key, QString* error) {
+bool Summarise(const QSqlDatabase& db, const QDir& root, const QString& key,
+               const QHash<QByteArray, QByteArray>& states, QString* error) {
     QSqlQuery q(db);
     q.prepare(
         QStringLiteral("SELECT at, file, job, ending, touched, before, after, identifier, line, firmware, "
@@ -218,6 +302,7 @@ bool Summarise(const QSqlDatabase& db, const QString& key, QString* error) {
     int records = 0;
     QVariant firstAt, lastAt, lastFile, identifier, state, line, lineAt, backup, backupAt, firmware,
         firmwareAt;
+    QString stateFile;
     int firmwareState = int(FirmwareKnowledge::State::Unknown);
     while (q.next()) {
         ++records;
@@ -231,6 +316,7 @@ bool Summarise(const QSqlDatabase& db, const QString& key, QString* error) {
         const QVariant shown = q.value(6).isNull() ? q.value(5) : q.value(6);
         if (!shown.isNull()) {
             state = shown;
+            stateFile = lastFile.toString();
             identifier = q.value(7);
         }
         if (!q.value(8).isNull()) {
@@ -256,6 +342,8 @@ bool Summarise(const QSqlDatabase& db, const QString& key, QString* error) {
         w.bindValue(0, key);
         return Exec(w, error);
     }
+    if (!state.isNull() && !KeepState(db, state.toByteArray(), root.filePath(stateFile), states, error))
+        return false;
     w.prepare(
         QStringLiteral("INSERT OR REPLACE INTO panels(key, identifier, state, first_at, last_at, records, "
                        "last_file, firmware_state, firmware, firmware_at, line, line_at, backup, backup_at) "
@@ -321,7 +409,10 @@ bool RegisterIndex::Prepare(QString* error) {
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     // WAL lets readers go on while another process of this PC refreshes.
     if (!Exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), error) ||
-        !Exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error))
+        !Exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error) ||
+        // A first build writes the whole index in one transaction; SQLite's default cache of 2 MB would
+        // spill it into the log page by page and read it back while adding.
+        !Exec(db, QStringLiteral("PRAGMA cache_size=-65536"), error))
         return false;
     // Looked at inside the write lock: another process of this PC may be making the same index.
     if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error))
@@ -364,6 +455,8 @@ bool RegisterIndex::Refresh(QString* error) {
     if (!Open(error))
         return false;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QElapsedTimer clock;
+    clock.start();
     if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error))
         return false;
     bool ok = false;
@@ -461,33 +554,59 @@ bool RegisterIndex::Refresh(QString* error) {
         forgotten_ = int(gone.size());
     }
 
+    const qint64 listedMs = clock.restart();
+
+    // Each panel's newest state among the files read now: the one its summary may show.
+    struct Newest {
+        qint64 at = 0;
+        QString file;
+        QByteArray hash;
+        QByteArray json;
+    };
+    QHash<QString, Newest> newest;
     Writer writer(db);
-    for (const auto& [file, stamp] : fresh) {
-        QString problem;
-        std::optional<RegisterRecord> record;
-        QFile f(root.filePath(file));
-        if (!IsRecordFileName(QFileInfo(file).fileName())) {
-            problem = Texts::RecordNameForeign();
-        } else if (stamp.size > RecordMaxBytes) {
-            problem = Texts::RecordTooLarge(RecordMaxBytes);
-        } else if (!f.open(QIODevice::ReadOnly)) {
-            problem = f.errorString();
-        } else {
-            record = ParseRecord(f.read(RecordMaxBytes + 1), &problem);
-        }
-        ++read_;
-        if (!record) {
-            if (!writer.Seen(file, stamp, problem, error))
+    qint64 readMs = 0;
+    for (qsizetype from = 0; from < fresh.size(); from += ReadBatch) {
+        std::vector<ReadFile> batch;
+        for (qsizetype i = from; i < std::min(fresh.size(), from + ReadBatch); ++i)
+            batch.push_back({fresh[i].first, fresh[i].second, {}, {}, {}, {}, {}});
+        QElapsedTimer reading;
+        reading.start();
+        ReadAll(root, batch);
+        readMs += reading.elapsed();
+        for (const ReadFile& r : batch) {
+            ++read_;
+            if (!r.record) {
+                if (!writer.Seen(r.file, r.stamp, r.problem, error))
+                    return false;
+                continue;
+            }
+            if (!writer.Record(r, error) || !writer.Seen(r.file, r.stamp, {}, error))
                 return false;
-            continue;
+            dirty.insert(r.record->panel);
+            if (r.state.isEmpty())
+                continue;
+            Newest& n = newest[r.record->panel];
+            const qint64 at = Ms(r.record->at);
+            if (n.file.isEmpty() || at > n.at || (at == n.at && r.file > n.file))
+                n = {at, r.file, r.after.isEmpty() ? r.before : r.after, r.state};
         }
-        if (!writer.Record(file, *record, error) || !writer.Seen(file, stamp, {}, error))
-            return false;
-        dirty.insert(record->panel);
     }
+    const qint64 writtenMs = clock.restart() - readMs;
+    QHash<QByteArray, QByteArray> states;
+    for (const Newest& n : std::as_const(newest))
+        states.insert(n.hash, n.json);
     for (const QString& key : dirty)
-        if (!Summarise(db, key, error))
+        if (!Summarise(db, root, key, states, error))
             return false;
+    // States no panel is left in any more.
+    if (!dirty.isEmpty() &&
+        !Exec(db,
+              QStringLiteral("DELETE FROM states WHERE hash NOT IN (SELECT state FROM panels WHERE state IS "
+                             "NOT NULL)"),
+              error))
+        return false;
+    const qint64 summarisedMs = clock.restart();
     {
         QSqlQuery keep(db);
         keep.prepare(QStringLiteral("INSERT OR REPLACE INTO folders(name, mtime) VALUES(?, ?)"));
@@ -510,6 +629,13 @@ bool RegisterIndex::Refresh(QString* error) {
     if (!Exec(db, QStringLiteral("COMMIT"), error))
         return false;
     ok = true;
+    qCDebug(lcRegister).nospace() << "index refreshed: " << months.size() << " month folders, "
+                                  << looked.size() << " listed, " << fresh.size() << " files read, "
+                                  << forgotten_ << " forgotten, " << dirty.size()
+                                  << " panels summarised; ms: "
+                                  << "list " << listedMs << ", read " << readMs << " (" << ReadThreads()
+                                  << " threads), rows " << writtenMs << ", summaries " << summarisedMs
+                                  << ", commit " << clock.elapsed();
     return true;
 }
 
@@ -557,51 +683,29 @@ QList<PanelSummary> RegisterIndex::Panels() const {
 }
 
 QList<IndexedRecord> RegisterIndex::History(const QString& key) const {
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QList<IndexedRecord> history;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT r.file, r.at, r.pc, r.pc_id, r.user, r.port, r.adapter, r.serial, "
-                             "r.job, r.ending, r.job_line, "
-                             "r.touched, b.profile, a.profile, r.line, r.firmware, r.backup FROM records r "
-                             "LEFT JOIN states b ON b.hash = r.before LEFT JOIN states a ON a.hash = r.after "
-                             "WHERE r.panel = ? ORDER BY r.at, r.file"));
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT file FROM records WHERE panel = ? ORDER BY at, file"));
     q.bindValue(0, key);
     if (!q.exec())
         return history;
-    QSqlQuery up(db);
-    up.prepare(QStringLiteral("SELECT name, type, size, sha256 FROM uploads WHERE file = ? ORDER BY rowid"));
-    while (q.next()) {
-        IndexedRecord e;
-        e.file = q.value(0).toString();
-        RegisterRecord& r = e.record;
-        r.at = Utc(q.value(1));
-        r.panel = key;
-        r.pc = {q.value(2).toString(), q.value(3).toString(), q.value(4).toString()};
-        r.port = {q.value(5).toString(), q.value(6).toString(), q.value(7).toString()};
-        if (!q.value(8).isNull()) {
-            RecordedJob job;
-            job.line = q.value(10).toString();
-            job.touched = q.value(11).toInt() != 0;
-            for (const JobKind k : {JobKind::Connect, JobKind::Refresh, JobKind::Flash, JobKind::VerifyImage,
-                                    JobKind::Upload, JobKind::Remove, JobKind::Erase, JobKind::SaveConstants})
-                if (JobKindKey(k) == q.value(8).toString())
-                    job.kind = k;
-            for (int e = int(JobEnd::Done); e <= int(JobEnd::Cancelled); ++e)
-                if (JobEndingKey(JobEnd(e)) == q.value(9).toString())
-                    job.ending = JobEnd(e);
-            r.job = job;
-        }
-        r.before = StateFrom(q.value(12), r.port.name, r.at);
-        r.after = StateFrom(q.value(13), r.port.name, r.at);
-        r.line = ObjectFrom(q.value(14));
-        r.firmware = FirmwareFrom(q.value(15));
-        r.backup = q.value(16).toString();
-        up.bindValue(0, e.file);
-        if (up.exec())
-            while (up.next())
-                r.uploaded.append({up.value(0).toString(), up.value(1).toInt(), up.value(2).toInt(),
-                                   up.value(3).toByteArray()});
-        history << e;
+    std::vector<ReadFile> files;
+    while (q.next())
+        files.push_back({q.value(0).toString(), {0, 0}, {}, {}, {}, {}, {}});
+    const QDir root(layout_.records);
+    ReadAll(root, files);
+    for (ReadFile& f : files) {
+        // A file changed or gone since the refresh is left out; the next refresh tells what became of it.
+        if (!f.record || f.record->panel != key)
+            continue;
+        RegisterRecord& r = *f.record;
+        // States are shown as read on the record's port at the record's time, as the summary shows them.
+        for (std::optional<PanelProfile>* state : {&r.before, &r.after})
+            if (*state) {
+                (*state)->port = r.port.name;
+                (*state)->readAt = r.at;
+            }
+        history.append({f.file, std::move(r)});
     }
     return history;
 }

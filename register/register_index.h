@@ -72,7 +72,8 @@ public:
 
     // Newest seen first.
     QList<PanelSummary> Panels() const;
-    // A panel's records, oldest first.
+    // A panel's records, oldest first, read from its record files (those changed or gone since Refresh are
+    // left out).
     QList<IndexedRecord> History(const QString& key) const;
 
     // For deciding keys (DecidePanelKey).

@@ -41,6 +41,7 @@ private slots:
     void mergesTwoPcsInterleaved();
     void panelsSharingAnIdentifierAreToldApart();
     void followsTheFiles();
+    void followsAnotherPcAfterTheBuild();
     void skipsWhatItCannotRead();
     void writersAtOnceLoseNothing();
     void summaryTellsWhatPanelsRun();
@@ -173,6 +174,50 @@ void TstRegisterIndex::followsTheFiles() {
     RegisterIndex third{reg.layout()};
     QVERIFY2(third.Refresh(&error), qPrintable(error));
     QCOMPARE(third.Panels().size(), 2);
+}
+
+// Another PC adds to a register this PC has indexed: its newer record is what the panel shows now; when that
+// record goes, the panel shows again the state of the record before, which the index no longer held.
+void TstRegisterIndex::followsAnotherPcAfterTheBuild() {
+    TempRegister reg;
+    RegisterRecorder here(reg.data(), Pc("here"));
+    RegisterRecorder there(reg.data(), Pc("there"));
+    QString error;
+    QVERIFY(here.RecordReading(Panel("P1", At(15, 10)), {Port0, {}, {}}, &error, "P1"));
+    QVERIFY(here.RecordReading(Panel("P2", At(15, 10)), {"/dev/ttyUSB1", {}, {}}, &error, "P2"));
+    RegisterIndex index{reg.layout()};
+    QVERIFY2(index.Refresh(&error), qPrintable(error));
+    QCOMPARE(Named(index.Panels(), "P1").first().state->freeBytes, 9000);
+
+    PanelProfile after = Panel("P1", At(15, 11), 5000);
+    after.files.removeLast();
+    const std::optional<QString> newer =
+        there.RecordJob(Job(JobKind::Remove, Panel("P1", At(15, 11)), after), {"COM3", {}, {}}, &error);
+    QVERIFY2(newer, qPrintable(error));
+    QVERIFY2(index.Refresh(&error), qPrintable(error));
+    QCOMPARE(index.readLast(), 1);
+    PanelSummary p1 = Named(index.Panels(), "P1").first();
+    QCOMPARE(p1.records, 2);
+    QCOMPARE(p1.pc.name, QStringLiteral("there"));
+    QCOMPARE(p1.state->freeBytes, 5000);
+    QCOMPARE(p1.state->files.size(), 2);
+    const QList<IndexedRecord> history = index.History("P1");
+    QCOMPARE(history.size(), 2);
+    QCOMPARE(history[1].record.before->freeBytes, 9000);
+    QCOMPARE(history[1].record.after->freeBytes, 5000);
+    QCOMPARE(history[1].record.after->port, QStringLiteral("COM3"));
+
+    QVERIFY(QFile::remove(*newer));
+    QVERIFY2(index.Refresh(&error), qPrintable(error));
+    QCOMPARE(index.forgottenLast(), 1);
+    p1 = Named(index.Panels(), "P1").first();
+    QCOMPARE(p1.records, 1);
+    QCOMPARE(p1.pc.name, QStringLiteral("here"));
+    QVERIFY(p1.state);
+    QCOMPARE(p1.state->freeBytes, 9000);
+    QCOMPARE(p1.state->files.size(), 3);
+    QCOMPARE(index.History("P1").size(), 1);
+    QCOMPARE(Named(index.Panels(), "P2").first().state->freeBytes, 9000);
 }
 
 // What others left in the folder: skipped with the reason, the good records untouched.
