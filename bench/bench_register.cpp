@@ -3,7 +3,9 @@
 // `ostrand-cli panels` on it: cold (no index yet: every record file read) with the record files still in
 // the page cache, cold again with them dropped from it (where the system lets a process drop its own files:
 // Linux, posix_fadvise; nothing else on the machine is touched), warm (the index up to date: only the
-// files' names, sizes and times looked at), warm after ten new records, and `panels show`.
+// files' names, sizes and times looked at), cold once more with the index kept but it and the record files
+// dropped from the page cache (the next morning's first question), warm after ten new records, and
+// `panels show`.
 //
 //   build/bench/bench_register [--panels N] [--records M] [--runs R] [--keep DIR]
 #include "register/register_record.h"
@@ -148,11 +150,12 @@ Run Panels(const QString& data, const QString& cache, const QStringList& args) {
     return r;
 }
 
-// Drops the register's own record files from the page cache, so the next run reads them from the disk;
+// Drops the files below `folder` (the register's records, or the index) from the page cache, so the next
+// run reads them from the disk;
 // false where this cannot be done without touching the rest of the machine.
-bool DropFromPageCache(const QString& records) {
+bool DropFromPageCache(const QString& folder) {
 #ifdef Q_OS_LINUX
-    for (QDirIterator it(records, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const int fd = ::open(QFile::encodeName(it.next()).constData(), O_RDONLY);
         if (fd < 0)
             return false;
@@ -164,7 +167,7 @@ bool DropFromPageCache(const QString& records) {
     }
     return true;
 #else
-    Q_UNUSED(records);
+    Q_UNUSED(folder);
     return false;
 #endif
 }
@@ -237,6 +240,18 @@ int main(int argc, char** argv) {
         warm << last.seconds;
     }
     Print("warm: panels, index up to date", warm, last);
+    // A later morning: the index is there, but neither it nor the record files are in the page cache.
+    QList<double> coldCaches;
+    for (int run = 0; run < o.runs; ++run) {
+        if (!DropFromPageCache(cache) || !DropFromPageCache(records))
+            break;
+        last = Panels(data, cache, {QStringLiteral("panels")});
+        coldCaches << last.seconds;
+    }
+    if (coldCaches.isEmpty())
+        std::printf("cold: panels, index kept, not cached: not measured (cannot drop the files here)\n");
+    else
+        Print("cold: panels, index kept, not cached", coldCaches, last);
     for (int run = 0; run < o.runs; ++run) {
         last = Panels(data, cache, {QStringLiteral("--json"), QStringLiteral("panels")});
         json << last.seconds;
