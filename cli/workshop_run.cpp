@@ -66,9 +66,9 @@ QJsonObject ReportJson(const WorkshopReport& r, const WorkshopPlan& plan) {
         {QStringLiteral("dry_run"), r.dryRun},
         {QStringLiteral("attempts"), r.attempts},
         {QStringLiteral("backup"), Nullable(r.backup)},
-        {QStringLiteral("steps"), QJsonObject{{QStringLiteral("backup"), r.backupStatus},
-                                              {QStringLiteral("firmware"), r.firmware},
-                                              {QStringLiteral("constants"), r.constants}}},
+        {QStringLiteral("steps"), QJsonObject{{QStringLiteral("backup"), StepStatusWord(r.backupStatus)},
+                                              {QStringLiteral("firmware"), StepStatusWord(r.firmware)},
+                                              {QStringLiteral("constants"), StepStatusWord(r.constants)}}},
         {QStringLiteral("firmware_mismatch"),
          r.firmwareMismatch ? QJsonValue(*r.firmwareMismatch) : QJsonValue()},
         {QStringLiteral("uploaded"), QJsonArray::fromStringList(r.uploaded)},
@@ -91,15 +91,15 @@ QJsonObject ReportJson(const WorkshopReport& r, const WorkshopPlan& plan) {
 }
 
 QString FirmwareState(const WorkshopReport& r) {
-    if (r.firmware == QLatin1String("written"))
+    if (r.firmware == StepStatus::Written)
         return Texts::WorkshopFirmwareWritten();
-    if (r.firmware == QLatin1String("matched"))
+    if (r.firmware == StepStatus::Matched)
         return Texts::WorkshopFirmwareMatched();
-    if (r.firmware == QLatin1String("would-write"))
+    if (r.firmware == StepStatus::WouldWrite)
         return Texts::WorkshopFirmwareWouldWrite(r.firmwareMismatch.value_or(0));
-    if (r.firmware == QLatin1String("failed"))
+    if (r.firmware == StepStatus::Failed)
         return Texts::WorkshopFirmwareFailed();
-    if (r.firmware == QLatin1String("not-run"))
+    if (r.firmware == StepStatus::NotRun)
         return Texts::WorkshopFirmwareNotWritten();
     return {};
 }
@@ -111,15 +111,15 @@ QString FirmwareText(const WorkshopReport& r, const WorkshopPlan& plan) {
 }
 
 QString ConstantsText(const WorkshopReport& r) {
-    if (r.constants == QLatin1String("written"))
+    if (r.constants == StepStatus::Written)
         return Texts::WorkshopConstantsWritten();
-    if (r.constants == QLatin1String("unchanged"))
+    if (r.constants == StepStatus::Unchanged)
         return Texts::WorkshopConstantsUnchanged();
-    if (r.constants == QLatin1String("would-write"))
+    if (r.constants == StepStatus::WouldWrite)
         return Texts::WorkshopConstantsWouldWrite();
-    if (r.constants == QLatin1String("failed"))
+    if (r.constants == StepStatus::Failed)
         return Texts::WorkshopConstantsFailed();
-    if (r.constants == QLatin1String("not-run"))
+    if (r.constants == StepStatus::NotRun)
         return Texts::WorkshopConstantsNotWritten();
     return {};
 }
@@ -293,9 +293,9 @@ int RunWorkshop(const CliArguments& args, const QStringList& ports) {
             }
             draw(false);
         });
-        QObject::connect(u, &WorkshopUnit::stepEnded, u, [=](WorkshopStep step, const QString& status) {
+        QObject::connect(u, &WorkshopUnit::stepEnded, u, [=](WorkshopStep step, StepStatus status) {
             const int total = std::max(state->total, 1);
-            event(WorkshopStepName(step), total, total, status);
+            event(WorkshopStepName(step), total, total, StepStatusWord(status));
         });
         QObject::connect(u, &WorkshopUnit::retrying, u, [=, &progress](const QString& why) {
             event(QStringLiteral("retry"), 0, 0, why);

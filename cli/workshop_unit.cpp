@@ -23,26 +23,6 @@ bool LineFailure(JobEnd end) {
 
 } // namespace
 
-QString WorkshopStepName(WorkshopStep step) {
-    switch (step) {
-    case WorkshopStep::Read:
-        return QStringLiteral("read");
-    case WorkshopStep::Backup:
-        return QStringLiteral("backup");
-    case WorkshopStep::Verify:
-        return QStringLiteral("verify");
-    case WorkshopStep::Firmware:
-        return QStringLiteral("firmware");
-    case WorkshopStep::Files:
-        return QStringLiteral("files");
-    case WorkshopStep::Constants:
-        return QStringLiteral("constants");
-    case WorkshopStep::Check:
-        return QStringLiteral("check");
-    }
-    return {};
-}
-
 WorkshopUnit::WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, bool dryRun,
                            PortServiceSetup service, const QList<PanelSummary>* doneBy)
     : port_(std::move(port)), plan_(plan), backups_(service.backups && !dryRun), doneBy_(doneBy),
@@ -51,12 +31,10 @@ WorkshopUnit::WorkshopUnit(QString port, int unit, const WorkshopPlan& plan, boo
     report_.unit = unit;
     report_.dryRun = dryRun;
     if (!plan.firmwarePath.isEmpty())
-        report_.firmware = QStringLiteral("not-run");
+        report_.firmware = StepStatus::NotRun;
     if (plan.constants)
-        report_.constants = QStringLiteral("not-run");
-    report_.backupStatus = dryRun     ? QStringLiteral("skipped")
-                           : backups_ ? QStringLiteral("not-run")
-                                      : QStringLiteral("off");
+        report_.constants = StepStatus::NotRun;
+    report_.backupStatus = dryRun ? StepStatus::Skipped : backups_ ? StepStatus::NotRun : StepStatus::Off;
 
     EngineReports* e = engine_->reports();
     connect(e, &EngineReports::queueMaximum, this, [this](int maximum) { queueMaximum_ = maximum; });
@@ -94,7 +72,7 @@ void WorkshopUnit::Enter(WorkshopStep step) {
     emit stepStarted(step);
 }
 
-void WorkshopUnit::Leave(const QString& status) {
+void WorkshopUnit::Leave(StepStatus status) {
     if (step_)
         emit stepEnded(*step_, status);
     step_.reset();
@@ -115,7 +93,7 @@ void WorkshopUnit::Stop(int signal) {
         engine_->Post([](LinkEngine& e) { e.session().Interrupt(); });
         return;
     }
-    Leave(QStringLiteral("interrupted"));
+    Leave(StepStatus::Interrupted);
     Fail(Outcome::Interrupted,
          Texts::JobInterrupted(Texts::WorkshopRunName(), Texts::InterruptedUntouched(), signal == SIGTERM));
 }
@@ -137,7 +115,7 @@ void WorkshopUnit::OnJobEnded(const JobResult& r) {
     if (stopSignal_ != 0) {
         // Whatever the job's end, the unit stops here; an interrupted job says what it may have left.
         MarkStepFailed();
-        Leave(QStringLiteral("interrupted"));
+        Leave(StepStatus::Interrupted);
         const QString state =
             r.end == JobEnd::Interrupted ? InterruptedState(r) : Texts::InterruptedUntouched();
         Fail(Outcome::Interrupted, Texts::JobInterrupted(JobName(r.kind), state, stopSignal_ == SIGTERM));
@@ -153,15 +131,15 @@ void WorkshopUnit::OnJobEnded(const JobResult& r) {
         const bool matches = r.end == JobEnd::Done;
         report_.firmwareMismatch = r.mismatchOffset;
         if (report_.dryRun) {
-            report_.firmware = matches ? QStringLiteral("matched") : QStringLiteral("would-write");
+            report_.firmware = matches ? StepStatus::Matched : StepStatus::WouldWrite;
             Leave(report_.firmware);
             DryRunReport();
         } else if (matches) {
-            report_.firmware = QStringLiteral("matched");
+            report_.firmware = StepStatus::Matched;
             Leave(report_.firmware);
             FilesStep();
         } else {
-            Leave(QStringLiteral("differs"));
+            Leave(StepStatus::Differs);
             FirmwareStep();
         }
         return;
@@ -172,12 +150,12 @@ void WorkshopUnit::OnJobEnded(const JobResult& r) {
     }
     switch (step) {
     case WorkshopStep::Read:
-        Leave(QStringLiteral("done"));
+        Leave(StepStatus::Done);
         AfterRead();
         return;
     case WorkshopStep::Firmware:
         firmwareWritten_ = true;
-        report_.firmware = QStringLiteral("written");
+        report_.firmware = StepStatus::Written;
         Leave(report_.firmware);
         FilesStep();
         return;
@@ -190,7 +168,7 @@ void WorkshopUnit::OnJobEnded(const JobResult& r) {
         NextFilesJob();
         return;
     case WorkshopStep::Constants:
-        report_.constants = QStringLiteral("written");
+        report_.constants = StepStatus::Written;
         Leave(report_.constants);
         CheckStep();
         return;
@@ -273,19 +251,19 @@ void WorkshopUnit::AfterNumbered() {
         const std::optional<QString> path =
             BackupStore(register_->BackupRoot()).Save(*now_, &error, register_->FilingNow(*now_, port_));
         if (!path) {
-            Leave(QStringLiteral("failed"));
+            Leave(StepStatus::Failed);
             Fail(Outcome::Refused, Texts::BackupFailed(error));
             return;
         }
         report_.backup = *path;
         register_->BackupWritten(*path);
-        report_.backupStatus = QStringLiteral("done");
+        report_.backupStatus = StepStatus::Done;
         report_.service.backups << *path;
         Leave(report_.backupStatus);
     }
     if (plan_.firmwarePath.isEmpty() || firmwareWritten_) {
         if (firmwareWritten_)
-            report_.firmware = QStringLiteral("written");
+            report_.firmware = StepStatus::Written;
         if (report_.dryRun)
             DryRunReport();
         else
@@ -319,9 +297,9 @@ void WorkshopUnit::ForgetSteps() {
     report_.removed.clear();
     report_.firmwareMismatch.reset();
     if (!plan_.firmwarePath.isEmpty())
-        report_.firmware = QStringLiteral("not-run");
+        report_.firmware = StepStatus::NotRun;
     if (plan_.constants)
-        report_.constants = QStringLiteral("not-run");
+        report_.constants = StepStatus::NotRun;
     withFirmware_.clear();
     known_.clear();
     uploadsFrom_.reset();
@@ -351,7 +329,7 @@ void WorkshopUnit::FilesStep() {
 
 void WorkshopUnit::NextFilesJob() {
     if (filesJobs_.empty()) {
-        Leave(QStringLiteral("done"));
+        Leave(StepStatus::Done);
         ConstantsStep();
         return;
     }
@@ -369,7 +347,7 @@ void WorkshopUnit::ConstantsStep() {
         return;
     }
     if (!target_->constantsNeeded) {
-        report_.constants = QStringLiteral("unchanged");
+        report_.constants = StepStatus::Unchanged;
         CheckStep();
         return;
     }
@@ -383,39 +361,38 @@ void WorkshopUnit::CheckStep() {
     QString error;
     const std::optional<PanelProfile> after = held_.Profile(&error);
     if (!after) {
-        Leave(QStringLiteral("failed"));
+        Leave(StepStatus::Failed);
         Fail(Outcome::Failed, error);
         return;
     }
     report_.check = DiffProfiles(*after, target_->panel);
     if (!report_.check->IsEmpty()) {
-        Leave(QStringLiteral("different"));
+        Leave(StepStatus::Different);
         Fail(Outcome::Different, Texts::WorkshopCheckDiffers());
         return;
     }
-    Leave(QStringLiteral("same"));
+    Leave(StepStatus::Same);
     Finish();
 }
 
 void WorkshopUnit::DryRunReport() {
     report_.uploaded = target_->uploadNames;
     if (plan_.constants)
-        report_.constants =
-            target_->constantsNeeded ? QStringLiteral("would-write") : QStringLiteral("unchanged");
+        report_.constants = target_->constantsNeeded ? StepStatus::WouldWrite : StepStatus::Unchanged;
     report_.check = DiffProfiles(*now_, target_->panel);
     Finish();
 }
 
 void WorkshopUnit::MarkStepFailed() {
     if (step_ == WorkshopStep::Firmware)
-        report_.firmware = QStringLiteral("failed");
+        report_.firmware = StepStatus::Failed;
     else if (step_ == WorkshopStep::Constants)
-        report_.constants = QStringLiteral("failed");
+        report_.constants = StepStatus::Failed;
 }
 
 void WorkshopUnit::JobFailed(const JobResult& result) {
     MarkStepFailed();
-    Leave(QStringLiteral("failed"));
+    Leave(StepStatus::Failed);
     if (LineFailure(result.end) && report_.attempts == 1) {
         ++report_.attempts;
         emit retrying(result.line);

@@ -15,6 +15,7 @@
 #include "register/register_index.h"
 #include "service/panel_profile.h"
 #include "service/profile_diff.h"
+#include "texts/workshop_words.h"
 
 #include <QObject>
 
@@ -23,11 +24,6 @@
 #include <vector>
 
 class RegisterFeed;
-
-enum class WorkshopStep { Read, Backup, Verify, Firmware, Files, Constants, Check };
-
-// "read", "backup", ...: the step's name in the JSON events.
-QString WorkshopStepName(WorkshopStep step);
 
 struct WorkshopReport {
     QString port;
@@ -38,18 +34,18 @@ struct WorkshopReport {
     Outcome outcome = Outcome::Done;
     QString error;
     int attempts = 0;
-    // "done", "off" (automatic backups off), "not-run"; "skipped" in a dry run.
-    QString backupStatus = QStringLiteral("not-run");
+    // Done, Off (automatic backups off), NotRun; Skipped in a dry run.
+    StepStatus backupStatus = StepStatus::NotRun;
     QString backup; // the backup's path
-    // "none" (no image in the plan), "matched", "written", "would-write", "failed", "not-run".
-    QString firmware = QStringLiteral("none");
+    // None (no image in the plan), Matched, Written, WouldWrite, Failed, NotRun.
+    StepStatus firmware = StepStatus::None;
     std::optional<int> firmwareMismatch; // the first differing block, when compared
     // Stored names the panel confirmed whole: AddFile confirmed by the count and every data block
     // acknowledged (in a dry run: to upload).
     QStringList uploaded;
     QStringList removed; // left half-written by a cut-off upload, removed on the retry (confirmed)
-    // "none" (no constants in the plan), "unchanged", "written", "would-write", "failed", "not-run".
-    QString constants = QStringLiteral("none");
+    // None (no constants in the plan), Unchanged, Written, WouldWrite, Failed, NotRun.
+    StepStatus constants = StepStatus::None;
     std::optional<ProfileDiff> check; // the panel after against what was meant (a dry run: before)
     ServiceReport service;
 };
@@ -83,7 +79,7 @@ signals:
     void stepStarted(WorkshopStep step);
     // The running step's commands answered and queued, from the engine's queue indicator.
     void progress(int done, int total);
-    void stepEnded(WorkshopStep step, const QString& status);
+    void stepEnded(WorkshopStep step, StepStatus status);
     void retrying(const QString& why);
     void finished();
 
@@ -94,7 +90,7 @@ private:
     // A retry found another panel: the earlier attempt's steps are no part of its report.
     void ForgetSteps();
     void Enter(WorkshopStep step);
-    void Leave(const QString& status);
+    void Leave(StepStatus status);
     void Submit(JobRequest request);
     void OnJobEnded(const JobResult& result);
     void AfterRead();
