@@ -9,7 +9,7 @@
 #include "support/sim_process.h"
 #include "support/test_files.h"
 #include "support/wire.h"
-#include "window/window_fixture.h"
+#include "ui/window/window_fixture.h"
 
 #include <QEventLoop>
 #include <QRandomGenerator>

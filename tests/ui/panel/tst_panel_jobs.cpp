@@ -3,13 +3,13 @@
 #include "device/constants.h"
 #include "filestore/file_type_name.h"
 #include "link/text_1251.h"
-#include "panel/panel_bench.h"
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/sim_process.h"
 #include "texts/user_texts.h"
+#include "ui/panel/panel_bench.h"
 #include "ui/vzEdit.h"
-#include "window/window_fixture.h"
+#include "ui/window/window_fixture.h"
 
 #include <QProgressBar>
 #include <QRandomGenerator>

@@ -2,9 +2,9 @@
 // ending afterwards (text and colour), the keys, the cancel, the settings dialog asked for during a flash,
 // the first start and the names as the user typed them.
 #include "engine/job_words.h"
-#include "panel/panel_bench.h"
 #include "support/modal.h"
 #include "texts/user_texts.h"
+#include "ui/panel/panel_bench.h"
 
 #include <QMenu>
 #include <QRegularExpression>

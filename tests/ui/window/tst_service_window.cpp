@@ -8,13 +8,14 @@
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/sim_process.h"
+#include "support/test_files.h"
 #include "texts/user_texts.h"
 #include "trace/trace_format.h"
 #include "ui/panel_copies.h"
 #include "ui/plan_chooser.h"
 #include "ui/register_dialog.h"
 #include "ui/vzEdit.h"
-#include "window/window_fixture.h"
+#include "ui/window/window_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,12 +65,6 @@ QStringList Backups() {
          it.hasNext();)
         files << it.next();
     return files;
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() ? path : QString();
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "support/sim_process.h"
 #include "texts/user_texts.h"
 #include "ui/vzEdit.h"
-#include "window/window_fixture.h"
+#include "ui/window/window_fixture.h"
 
 #include <QAction>
 #include <QJsonDocument>

@@ -11,7 +11,7 @@
 #include "support/wire.h"
 #include "texts/user_texts.h"
 #include "ui/vzEdit.h"
-#include "window/window_fixture.h"
+#include "ui/window/window_fixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -6,7 +6,7 @@
 #include "support/engine_access.h"
 #include "support/sim_process.h"
 #include "support/test_files.h"
-#include "window/window_fixture.h"
+#include "ui/window/window_fixture.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
