@@ -44,7 +44,11 @@ std::map<int, std::optional<QString>> WorkshopNumbering::Assign(const std::map<i
     std::map<int, std::optional<QString>> out;
     // The panels that keep theirs first, so that none of their identifiers is handed to another unit. The
     // register knows them as carried: the panel itself, not another one.
-    for (const auto& [unit, carried] : carriedByUnit) {
+    for (const auto& entry : carriedByUnit) {
+        // Named copies, not structured bindings: a lambda may not capture those before C++20 compilers
+        // caught up (clang 14, which the thread sanitizer's build uses).
+        const int unit = entry.first;
+        const QString& carried = entry.second;
         if (!IsPlans(carried) || !std::none_of(given_.begin(), given_.end(), [&](const auto& g) {
                 return g.first != unit && g.second == carried;
             }))
