@@ -18,7 +18,20 @@
 #include <QStatusBar>
 
 void TForm1::CreateServiceTools() {
-    Copies = new PanelCopies(*this);
+    PanelCopiesHost host;
+    host.submitJob = [this](JobRequest request) { return SubmitJobNow(std::move(request)); };
+    host.portName = [this] { return PortName(); };
+    host.askYesNo = [this](const QString& text) {
+        return AskYesNo(QMessageBox::Warning, text, QMessageBox::No);
+    };
+    host.log = [this](const QString& text) { AddLog(text); };
+    host.refuse = [this](const QString& text) {
+        AddLog(text);
+        StatusBar1->showMessage(text);
+    };
+    // Register is made after the copies; it is there by the time a copy is restored.
+    host.dataFolder = [this] { return Register->dataFolder(); };
+    Copies = new PanelCopies(this, engine, std::move(host));
     N10 = N1->addAction(Texts::SaveCopyMenu());
     N11 = N1->addAction(Texts::CompareCopyMenu());
     N12 = N4->addAction(Texts::AutoBackupMenu());
