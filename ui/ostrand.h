@@ -17,21 +17,18 @@
 #include <optional>
 
 class QAction;
-class QComboBox;
+class ConstantsPanel;
+class FileTable;
 class QFileDialog;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
 class QStatusBar;
-class QTableWidget;
 class QToolButton;
 class PanelCopies;
 class TComCFGForm;
-class TvzIntEdit;
 
 class RegisterDialog;
 class RegisterFeed;
@@ -44,8 +41,6 @@ public:
     static constexpr int MemoMaxChars = 200000;
 
     explicit TForm1(QWidget* parent = nullptr);
-    // The font of the program's windows.
-    static QFont WindowFont();
     ~TForm1() override;
 
     // Menu.
@@ -81,29 +76,14 @@ public:
     QWidget* ToolButton12 = nullptr;
     QLabel* Label4 = nullptr;
 
-    // Constants panel.
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    TvzIntEdit* vzIntEdit1 = nullptr;
-    TvzIntEdit* vzIntEdit2 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QComboBox* ComboBox3 = nullptr;
+    // The constants panel (GroupBox1 and its boxes).
+    ConstantsPanel* Constants = nullptr;
 
     // Message log.
     QPlainTextEdit* Memo1 = nullptr;
 
-    // File table: row 0 holds the header texts and column 0 the row numbers; file rows are r >= 1.
-    QGroupBox* GroupBox2 = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
+    // The file table (GroupBox2 and StringGrid1).
+    FileTable* Files = nullptr;
 
     // Status bar: write with StatusBar1->showMessage(text); a text stays until the next one replaces it.
     // It shows the running job's phase, then how the last job ended, in the colour of that ending.
@@ -128,10 +108,6 @@ public:
     // The open dialogs for uploads and firmware images, made on first use and kept with the window.
     QFileDialog* OpenDialog1();
     QFileDialog* OpenDialog2();
-
-    // File table cells, addressed like the grid's Cells[col][row].
-    QString GridCell(int col, int row) const;
-    void SetGridCell(int col, int row, const QString& text);
 
     // The window's own log lines, after every line the engine has reported so far.
     void AddLog(const QString& text);
@@ -218,9 +194,6 @@ public:
     void ToolButton8Click();
     void SaveConstants();
     void StringGrid1DblClick();
-    // The number boxes mark a value the panel cannot take, or would most likely not want, as it is typed.
-    void vzIntEdit2Change(QObject* Sender);
-    void vzIntEdit1Change(QObject* Sender);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -231,9 +204,7 @@ protected:
 private:
     void CreateMenu();
     void CreateToolBar(QWidget* client);
-    void CreateConstantsPanel(QWidget* client);
     void CreateLog(QWidget* client);
-    void CreateFileTable(QWidget* client);
     void CreateServiceTools();
     // Runs a handler started by the user or a timer; an error it raises ends it and shows the error box.
     void Run(const std::function<void()>& handler);
@@ -264,9 +235,9 @@ private:
     void HoldIndicatorPainting();
     QTimer* indicatorPaint_ = nullptr;
 
-    // The files as the last refresh listed them, by index (nullopt: not read, or unreadable): a removal
-    // names the file the user chose, so the engine can refuse when the panel holds another one there.
-    QList<std::optional<FileInfo>> shownFiles_;
+    // A listing's rows reach the table and the plan choosers in one pass, when its constants arrive or its
+    // job ends without them.
+    void ShowListedFiles();
     bool shown_ = false;
     bool trimmingMemo_ = false;
     // The constants the panel on the port reported last, and that port: a save never writes another

@@ -129,7 +129,7 @@ private slots:
         const int offset = saved->constants.TimeZoneOffset;
         QVERIFY(offset != 240);
 
-        b.w->vzIntEdit1->SetValue(240);
+        b.w->Constants->vzIntEdit1->SetValue(240);
         b.w->N9->trigger();
         QVERIFY(b.waitEnds(3));
         QCOMPARE(b.watch.ends().last(), JobEnd::Done);
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(b.watch.results().last().kind, JobKind::SaveConstants);
         QTRY_VERIFY(!engine_access::PortOpen(b.w->engine));
         QCOMPARE(b.sim.errorOutput().count("host attached"), attached + 1);
-        QCOMPARE(b.w->vzIntEdit1->Value(), offset);
+        QCOMPARE(b.w->Constants->vzIntEdit1->Value(), offset);
         QCOMPARE(b.sim.stop(), 0);
         const QByteArray constants = SimState::Constants(b.sim.state());
         QCOMPARE(std::int16_t(std::uint8_t(constants[22]) | std::uint8_t(constants[23]) << 8), offset);
@@ -276,8 +276,8 @@ private slots:
         QVERIFY(b.waitEnds(ended));
         if (plansOnOurs) {
             // Annual plan 1 on LETO.YP1, the fifth file; plan 2 none.
-            PlanChooser::Select(b.w->ComboBox2, 4);
-            PlanChooser::Select(b.w->ComboBox3, NoPlan);
+            PlanChooser::Select(b.w->Constants->ComboBox2, 4);
+            PlanChooser::Select(b.w->Constants->ComboBox3, NoPlan);
             b.w->N9->trigger();
             QVERIFY(b.waitEnds(++ended));
         }
