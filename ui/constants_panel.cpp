@@ -126,7 +126,8 @@ void ConstantsPanel::ListPlanFiles(const QList<std::optional<FileInfo>>& files, 
     for (QComboBox* chooser : {ComboBox2, ComboBox3}) {
         chooser->setUpdatesEnabled(false);
         for (int index = 0; index < answered && index < files.size(); ++index)
-            PlanChooser::SetFile(chooser, index, files[index] ? ShownFileName(files[index]->Name) : QString());
+            PlanChooser::SetFile(chooser, index,
+                                 files[index] ? ShownFileName(files[index]->Name) : QString());
         chooser->setUpdatesEnabled(true);
     }
 }

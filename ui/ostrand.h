@@ -44,7 +44,6 @@ public:
     ~TForm1() override;
 
     // Menu.
-    QMenuBar* MainMenu1 = nullptr;
     QMenu* N1 = nullptr; // "Файл"
     QAction* N7 = nullptr;
     QAction* N2 = nullptr;
@@ -55,25 +54,10 @@ public:
     QAction* N5 = nullptr;
     QAction* N6 = nullptr; // "Выход", directly on the menu bar
 
-    // Tool bar: buttons, gaps, queue indicator.
-    QWidget* ToolBar1 = nullptr;
-    QWidget* ToolButton2 = nullptr;
-    QToolButton* ToolButton1 = nullptr;
-    QWidget* ToolButton3 = nullptr;
-    QToolButton* ToolButton4 = nullptr;
-    QWidget* ToolButton5 = nullptr;
-    QToolButton* ToolButton6 = nullptr;
-    QWidget* ToolButton7 = nullptr;
-    QToolButton* ToolButton8 = nullptr;
-    QWidget* ToolButton14 = nullptr;
-    QToolButton* ToolButton13 = nullptr;
-    QWidget* ToolButton9 = nullptr;
+    // Tool bar: the buttons and the queue indicator that tests reach; the rest is private below.
     QToolButton* ToolButton10 = nullptr;
-    QWidget* ToolButton11 = nullptr;
     QToolButton* ToolButton15 = nullptr; // "Прервать операцию (Esc)": enabled while a job runs
-    QWidget* ToolButton16 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    QWidget* ToolButton12 = nullptr;
     QLabel* Label4 = nullptr;
 
     // The constants panel (GroupBox1 and its boxes).
@@ -159,26 +143,26 @@ public:
     void QueueFileUpload(const QString& FileName);
 
     // Service tools (form1/backups.cpp): copies of the panel, the automatic backups' switch, the line.
-    QAction* N10 = nullptr; // "Сохранить копию пульта…"
-    QAction* N11 = nullptr; // "Сравнить с копией…"
-    QAction* N12 = nullptr; // "Резервная копия перед записью" (Настройка)
-    QAction* N13 = nullptr; // "Годовые планы следуют за своими файлами" (Настройка)
+    QAction* SaveCopyItem = nullptr;    // "Сохранить копию пульта…"
+    QAction* CompareCopyItem = nullptr; // "Сравнить с копией…"
+    QAction* AutoBackupItem = nullptr; // "Резервная копия перед записью" (Настройка)
+    QAction* PlansFollowItem = nullptr; // "Годовые планы следуют за своими файлами" (Настройка)
     QLabel* LineLabel = nullptr; // the last job's line quality, at the right of the status bar
     PanelCopies* Copies = nullptr;
-    void N10Click();
-    void N11Click();
-    void N12Click();
-    void N13Click();
+    void SaveCopyClick();
+    void CompareCopyClick();
+    void AutoBackupClick();
+    void PlansFollowClick();
     // The panel register (form1/panel_register.cpp): what the engine's reports put into it, its folder
     // (Настройка) and its dialog (Файл).
     RegisterFeed* Register = nullptr;
-    QAction* N14 = nullptr; // "Реестр пультов…"
-    QAction* N15 = nullptr; // "Папка реестра и резервных копий…" (Настройка)
+    QAction* RegisterItem = nullptr; // "Реестр пультов…"
+    QAction* DataFolderItem = nullptr; // "Папка реестра и резервных копий…" (Настройка)
     QPointer<RegisterDialog> RegisterForm; // the register's dialog while it is open
     void CreateRegisterTools();
     void InstallRegisterBackups();
-    void N14Click();
-    void N15Click();
+    void RegisterClick();
+    void DataFolderClick();
     // What the switches of Настройка ask of every job: a backup first, plans that follow their files.
     void ApplySwitches(JobRequest& request);
     void ShowLineQuality(const JobResult& result);
@@ -202,6 +186,24 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QMenuBar* MainMenu1 = nullptr;
+    // Tool bar: buttons and the gaps between them, left to right.
+    QWidget* ToolBar1 = nullptr;
+    QWidget* ToolButton2 = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QWidget* ToolButton3 = nullptr;
+    QToolButton* ToolButton4 = nullptr;
+    QWidget* ToolButton5 = nullptr;
+    QToolButton* ToolButton6 = nullptr;
+    QWidget* ToolButton7 = nullptr;
+    QToolButton* ToolButton8 = nullptr;
+    QWidget* ToolButton14 = nullptr;
+    QToolButton* ToolButton13 = nullptr;
+    QWidget* ToolButton9 = nullptr;
+    QWidget* ToolButton11 = nullptr;
+    QWidget* ToolButton16 = nullptr;
+    QWidget* ToolButton12 = nullptr;
+
     void CreateMenu();
     void CreateToolBar(QWidget* client);
     void CreateLog(QWidget* client);

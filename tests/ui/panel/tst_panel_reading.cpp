@@ -274,9 +274,9 @@ private slots:
         Bench b;
         b.start(sim.slavePath());
         QVERIFY(b.waitDone(1));
-        QVERIFY(b.w->N13->isChecked());
+        QVERIFY(b.w->PlansFollowItem->isChecked());
         if (!follow)
-            b.w->N13->trigger(); // the menu item, stored like the backup switch
+            b.w->PlansFollowItem->trigger(); // the menu item, stored like the backup switch
         QCOMPARE(PlansFollowFilesEnabled(), follow);
         QCOMPARE(b.w->Constants->ComboBox2->currentIndex(), 1);
         // Edits under way are not written: the panel's own reading is.

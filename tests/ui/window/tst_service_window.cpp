@@ -82,7 +82,7 @@ private slots:
     void backupBeforeFlashAndItsSwitch() {
         Bench b;
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
-        QVERIFY(b.w->N12->isChecked());
+        QVERIFY(b.w->AutoBackupItem->isChecked());
         QTemporaryDir dir;
         const QString image = WriteFile(dir, "main.mts", QByteArray(640, 'f'));
         auto answered =
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(profile->identifier(), "ПУЛЬТ-7");
         QCOMPARE(profile->files.size(), 4);
 
-        b.w->N12->trigger();
+        b.w->AutoBackupItem->trigger();
         QVERIFY(!AutomaticBackupsEnabled());
         QVERIFY(b.erase(3));
         QCOMPARE(b.watch.ends().last(), JobEnd::Done);
@@ -119,7 +119,7 @@ private slots:
         QTemporaryDir dir;
         const QString copy = dir.filePath("copy.json");
         auto saving = modal::ChooseFile(copy);
-        b.w->N10->trigger();
+        b.w->SaveCopyItem->trigger();
         QVERIFY(saving->answered);
         QVERIFY(b.waitEnds(2));
         QVERIFY2(b.w.Log().contains("Копия пульта сохранена: " + copy), qPrintable(b.w.Log().join('\n')));
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(b.watch.ends().last(), JobEnd::Done);
 
         auto comparing = modal::ChooseFile(copy);
-        b.w->N11->trigger();
+        b.w->CompareCopyItem->trigger();
         QVERIFY(comparing->answered);
         QVERIFY(b.waitEnds(4));
         QTRY_VERIFY(b.w->Copies->DiffDialog());
@@ -360,7 +360,7 @@ private slots:
         QVERIFY(b.erase(5));
         QCOMPARE(b.watch.count(JobEnd::Done), 5);
 
-        b.w->N14->trigger();
+        b.w->RegisterItem->trigger();
         QTRY_VERIFY(b.w->RegisterForm);
         RegisterDialog* dialog = b.w->RegisterForm;
         QCOMPARE(dialog->ShownKeys().size(), 1);
@@ -403,7 +403,7 @@ private slots:
         QTemporaryDir team;
         const auto reset = qScopeGuard([] { SetChosenDataFolder(QString()); });
         auto chosen = modal::ChooseFile(team.path());
-        b.w->N15->trigger();
+        b.w->DataFolderItem->trigger();
         QVERIFY(chosen->answered);
         QCOMPARE(ChosenDataFolder(), team.path());
         QVERIFY2(b.w.Log().contains(Texts::DataFolderChosen(team.path())), qPrintable(b.w.Log().join('\n')));
