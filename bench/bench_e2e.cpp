@@ -10,8 +10,10 @@
 #include "port/port_setting.h"
 #include "service/backup_setting.h"
 #include "ui/com_cfg.h"
+#include "ui/file_table.h"
 #include "ui/ostrand.h"
 #include "ui/ostrand_application.h"
+#include "ui/window_font.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -264,7 +266,7 @@ int main(int argc, char** argv) {
 
     TApplication app(argc, argv);
     TApplication::setApplicationName(QStringLiteral("ostrand"));
-    TApplication::setFont(TForm1::WindowFont());
+    TApplication::setFont(WindowFont());
     app.setQuitOnLastWindowClosed(false);
     TApplication::showExceptionHook = [](const QString& text) { Fail(QStringLiteral("error box: ") + text); };
 
@@ -337,7 +339,7 @@ int main(int argc, char** argv) {
         run(
             list, QStringList{"--files", QString::number(ListedFiles)} + pace, [&] { w.ToolButton1Click(); },
             false);
-        if (w.GridCell(1, ListedFiles).isEmpty())
+        if (w.Files->Cell(1, ListedFiles).isEmpty())
             Fail(QStringLiteral("the refresh did not fill the table"));
     }
     const long peakKb = StatusKb("VmHWM:");

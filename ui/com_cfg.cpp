@@ -4,7 +4,7 @@
 #include "port/port_names.h"
 #include "port/port_watcher.h"
 #include "texts/user_texts.h"
-#include "ui/ostrand.h"
+#include "ui/window_font.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -41,7 +41,7 @@ TComCFGForm::TComCFGForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Texts::SettingsCaption());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(TForm1::WindowFont());
+    setFont(WindowFont());
     setFixedSize(DialogWidth, 114);
     move(464, 385);
     setAutoFillBackground(true);

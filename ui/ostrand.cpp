@@ -5,32 +5,28 @@
 #include "texts/user_texts.h"
 #include "trace/traffic_trace.h"
 #include "ui/com_cfg.h"
+#include "ui/constants_panel.h"
+#include "ui/file_table.h"
 #include "ui/icons/toolbar_pictures.h"
 #include "ui/ostrand_application.h"
-#include "ui/vzEdit.h"
+#include "ui/window_font.h"
+#include "ui/window_look.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
@@ -39,77 +35,13 @@
 
 namespace {
 
-const QColor WindowColour(232, 255, 210);
 const QColor ToolBarColour(164, 209, 255);
-const QColor FixedCellColour(255, 211, 168);
 
 constexpr int ClientWidth = 754;
 constexpr int ClientHeight = 513;
 constexpr int StatusBarHeight = 22;
-constexpr int GridRowHeight = 19;
-
-void SetBold(QWidget* w) {
-    QFont f = w->font();
-    f.setBold(true);
-    w->setFont(f);
-}
-
-QLabel* MakeLabel(QWidget* parent, int x, int y, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    SetBold(label);
-    label->adjustSize();
-    label->move(x, y);
-    return label;
-}
-
-// The caption sits on the frame's top line, as Windows draws a group box, so the controls placed right
-// under it at their fixed positions keep clear of the frame.
-QGroupBox* MakeGroupBox(QWidget* parent, const QString& caption, int x, int y, int w, int h) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setStyleSheet(
-        QStringLiteral("QGroupBox { border: 1px solid #a0a0a0; margin-top: 6px; }"
-                       "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }"));
-    box->setGeometry(x, y, w, h);
-    return box;
-}
-
-QComboBox* MakeCombo(QWidget* parent, int x, int y, int width) {
-    auto* combo = new QComboBox(parent);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    SetBold(combo);
-    SetBold(combo->lineEdit()); // the style sheet of the group box would give the edit part its own font
-    combo->setGeometry(x, y, width, 21);
-    return combo;
-}
-
-// The grid's fixed row 0 and column 0 keep their own colour whatever items the table holds.
-class FixedCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        if (index.row() == 0 || index.column() == 0)
-            painter->fillRect(option.rect, FixedCellColour);
-        QStyledItemDelegate::paint(painter, option, index);
-    }
-};
 
 } // namespace
-
-// The 8-point face of the windows: MS Sans Serif where it exists (the fixed positions were laid out in it),
-// else the narrowest DejaVu face, whose widths come closest to it so the fixed layout keeps its room.
-QFont TForm1::WindowFont() {
-    if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))) {
-        QFont font(QStringLiteral("MS Sans Serif"));
-        font.setPointSize(8);
-        return font;
-    }
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStretch(QFont::Condensed);
-    font.setPointSize(8);
-    return font;
-}
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(Texts::MainCaption());
@@ -117,7 +49,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowFont());
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, WindowColour);
+    pal.setColor(QPalette::Window, WindowLook::WindowColour);
     setPalette(pal);
     setAutoFillBackground(true);
     setWindowIcon(QIcon(ToolBarPicture(12)));
@@ -129,9 +61,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     client->setFixedSize(ClientWidth, ClientHeight - StatusBarHeight);
     setCentralWidget(client);
     CreateToolBar(client);
-    CreateConstantsPanel(client);
+    Constants = new ConstantsPanel(client);
+    Constants->move(0, 32);
     CreateLog(client);
-    CreateFileTable(client);
+    Files = new FileTable(client);
+    Files->move(0, 273);
+    connect(Files, &FileTable::rowDoubleClicked, this, [this] { Run([this] { StringGrid1DblClick(); }); });
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -151,6 +86,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(r, &EngineReports::fileInfoRead, this, &TForm1::OnFileInfoReply);
     connect(r, &EngineReports::freeSpaceRead, this, &TForm1::OnFreeSpaceReply);
     connect(r, &EngineReports::constantsRead, this, &TForm1::OnReadConstantsReply);
+    // A reading whose constants never came (cut short, or an unusable reply) shows what it listed when its
+    // job ends.
+    connect(r, &EngineReports::jobEnded, this, &TForm1::ShowListedFiles);
     connect(r, &EngineReports::panelRead, this, &TForm1::OnPanelRead);
     connect(r, &EngineReports::statusText, StatusBar1,
             [this](const QString& text) { StatusBar1->showMessage(text); });
@@ -255,54 +193,9 @@ void TForm1::CreateToolBar(QWidget* client) {
     // keep their places until the count needs more room.
     Label4->setMinimumSize(103, 22);
     Label4->setMaximumHeight(22);
-    SetBold(Label4);
+    WindowLook::SetBold(Label4);
     row->addWidget(Label4);
     row->addStretch(1);
-}
-
-void TForm1::CreateConstantsPanel(QWidget* client) {
-    GroupBox1 = MakeGroupBox(client, Texts::ConstantsCaption(), 0, 32, 377, 241);
-
-    Label7 = MakeLabel(GroupBox1, 8, 16, Texts::IdentifierLabel());
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit1->setGeometry(176, 12, 193, 19);
-    // No length limit of the box's own: a pasted text would be cut without a word. A save refuses an
-    // identifier the modem cannot hold and says why.
-
-    Label8 = MakeLabel(GroupBox1, 8, 40, Texts::CorrectionLabel());
-    vzIntEdit2 = new TvzIntEdit(GroupBox1);
-    vzIntEdit2->setGeometry(176, 38, 145, 19);
-    SetBold(vzIntEdit2);
-    vzIntEdit2->OnChange = [this](QObject* Sender) { vzIntEdit2Change(Sender); };
-    Label9 = MakeLabel(GroupBox1, 328, 40, Texts::PpmUnit());
-
-    Label1 = MakeLabel(GroupBox1, 8, 64, Texts::TimeZoneLabel());
-    vzIntEdit1 = new TvzIntEdit(GroupBox1);
-    vzIntEdit1->setGeometry(176, 62, 145, 19);
-    SetBold(vzIntEdit1);
-    vzIntEdit1->OnChange = [this](QObject* Sender) { vzIntEdit1Change(Sender); };
-    Label3 = MakeLabel(GroupBox1, 328, 64, Texts::MinutesUnit());
-
-    Label2 = MakeLabel(GroupBox1, 8, 88, Texts::DaylightLabel());
-    ComboBox1 = MakeCombo(GroupBox1, 176, 86, 195);
-    ComboBox1->addItems(DaylightSavingNames());
-    ComboBox1->setCurrentIndex(0);
-
-    Label5 = MakeLabel(GroupBox1, 8, 112, Texts::PlanLabel(1));
-    ComboBox2 = MakeCombo(GroupBox1, 120, 110, 251);
-    Label6 = MakeLabel(GroupBox1, 8, 136, Texts::PlanLabel(2));
-    ComboBox3 = MakeCombo(GroupBox1, 120, 134, 251);
-    // The plan choosers get one item per file-list reply, up to 255 in a row, each while the modem waits
-    // for its next answer; an editable box's completer re-filters the whole list on every insert (about
-    // 30 us per item here). Only the chosen index travels to the modem, so typed text needs no completion.
-    ComboBox2->setCompleter(nullptr);
-    ComboBox3->setCompleter(nullptr);
-
-    QWidget::setTabOrder(vzIntEdit1, ComboBox1);
-    QWidget::setTabOrder(ComboBox1, Edit1);
-    QWidget::setTabOrder(Edit1, ComboBox2);
-    QWidget::setTabOrder(ComboBox2, ComboBox3);
-    QWidget::setTabOrder(ComboBox3, vzIntEdit2);
 }
 
 void TForm1::CreateLog(QWidget* client) {
@@ -318,46 +211,6 @@ void TForm1::CreateLog(QWidget* client) {
     // with them the undo history, which would otherwise keep every line ever shown.
     Memo1->setMaximumBlockCount(MemoMaxLines + 1);
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::TrimMemo);
-}
-
-void TForm1::CreateFileTable(QWidget* client) {
-    GroupBox2 = MakeGroupBox(client, Texts::FileSystemCaption(), 0, 273, 753, 216);
-
-    StringGrid1 = new QTableWidget(2, 4, GroupBox2);
-    StringGrid1->setGeometry(4, 13, 745, 196);
-    StringGrid1->horizontalHeader()->hide();
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setMinimumSectionSize(1);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(GridRowHeight);
-    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
-    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    const int widths[] = {30, 450, 190, 70};
-    for (int c = 0; c < 4; ++c)
-        StringGrid1->setColumnWidth(c, widths[c]);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setTextElideMode(Qt::ElideNone);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setItemDelegate(new FixedCellDelegate(StringGrid1));
-    SetBold(StringGrid1);
-    QPalette pal = StringGrid1->palette();
-    pal.setColor(QPalette::Base, WindowColour);
-    StringGrid1->setPalette(pal);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
-            [this] { Run([this] { StringGrid1DblClick(); }); });
-}
-
-QString TForm1::GridCell(int col, int row) const {
-    const QTableWidgetItem* item = StringGrid1->item(row, col);
-    return item ? item->text() : QString();
-}
-
-void TForm1::SetGridCell(int col, int row, const QString& text) {
-    if (QTableWidgetItem* item = StringGrid1->item(row, col)) {
-        item->setText(text);
-        return;
-    }
-    StringGrid1->setItem(row, col, new QTableWidgetItem(text));
 }
 
 QFileDialog* TForm1::OpenDialog1() {

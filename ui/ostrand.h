@@ -17,21 +17,18 @@
 #include <optional>
 
 class QAction;
-class QComboBox;
+class ConstantsPanel;
+class FileTable;
 class QFileDialog;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
 class QStatusBar;
-class QTableWidget;
 class QToolButton;
 class PanelCopies;
 class TComCFGForm;
-class TvzIntEdit;
 
 class RegisterDialog;
 class RegisterFeed;
@@ -44,12 +41,9 @@ public:
     static constexpr int MemoMaxChars = 200000;
 
     explicit TForm1(QWidget* parent = nullptr);
-    // The font of the program's windows.
-    static QFont WindowFont();
     ~TForm1() override;
 
     // Menu.
-    QMenuBar* MainMenu1 = nullptr;
     QMenu* N1 = nullptr; // "Файл"
     QAction* N7 = nullptr;
     QAction* N2 = nullptr;
@@ -60,50 +54,20 @@ public:
     QAction* N5 = nullptr;
     QAction* N6 = nullptr; // "Выход", directly on the menu bar
 
-    // Tool bar: buttons, gaps, queue indicator.
-    QWidget* ToolBar1 = nullptr;
-    QWidget* ToolButton2 = nullptr;
-    QToolButton* ToolButton1 = nullptr;
-    QWidget* ToolButton3 = nullptr;
-    QToolButton* ToolButton4 = nullptr;
-    QWidget* ToolButton5 = nullptr;
-    QToolButton* ToolButton6 = nullptr;
-    QWidget* ToolButton7 = nullptr;
-    QToolButton* ToolButton8 = nullptr;
-    QWidget* ToolButton14 = nullptr;
-    QToolButton* ToolButton13 = nullptr;
-    QWidget* ToolButton9 = nullptr;
+    // Tool bar: the buttons and the queue indicator that tests reach; the rest is private below.
     QToolButton* ToolButton10 = nullptr;
-    QWidget* ToolButton11 = nullptr;
     QToolButton* ToolButton15 = nullptr; // "Прервать операцию (Esc)": enabled while a job runs
-    QWidget* ToolButton16 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    QWidget* ToolButton12 = nullptr;
     QLabel* Label4 = nullptr;
 
-    // Constants panel.
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    TvzIntEdit* vzIntEdit1 = nullptr;
-    TvzIntEdit* vzIntEdit2 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QComboBox* ComboBox3 = nullptr;
+    // The constants panel (GroupBox1 and its boxes).
+    ConstantsPanel* Constants = nullptr;
 
     // Message log.
     QPlainTextEdit* Memo1 = nullptr;
 
-    // File table: row 0 holds the header texts and column 0 the row numbers; file rows are r >= 1.
-    QGroupBox* GroupBox2 = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
+    // The file table (GroupBox2 and StringGrid1).
+    FileTable* Files = nullptr;
 
     // Status bar: write with StatusBar1->showMessage(text); a text stays until the next one replaces it.
     // It shows the running job's phase, then how the last job ended, in the colour of that ending.
@@ -128,10 +92,6 @@ public:
     // The open dialogs for uploads and firmware images, made on first use and kept with the window.
     QFileDialog* OpenDialog1();
     QFileDialog* OpenDialog2();
-
-    // File table cells, addressed like the grid's Cells[col][row].
-    QString GridCell(int col, int row) const;
-    void SetGridCell(int col, int row, const QString& text);
 
     // The window's own log lines, after every line the engine has reported so far.
     void AddLog(const QString& text);
@@ -183,26 +143,26 @@ public:
     void QueueFileUpload(const QString& FileName);
 
     // Service tools (form1/backups.cpp): copies of the panel, the automatic backups' switch, the line.
-    QAction* N10 = nullptr; // "Сохранить копию пульта…"
-    QAction* N11 = nullptr; // "Сравнить с копией…"
-    QAction* N12 = nullptr; // "Резервная копия перед записью" (Настройка)
-    QAction* N13 = nullptr; // "Годовые планы следуют за своими файлами" (Настройка)
+    QAction* SaveCopyItem = nullptr;    // "Сохранить копию пульта…"
+    QAction* CompareCopyItem = nullptr; // "Сравнить с копией…"
+    QAction* AutoBackupItem = nullptr; // "Резервная копия перед записью" (Настройка)
+    QAction* PlansFollowItem = nullptr; // "Годовые планы следуют за своими файлами" (Настройка)
     QLabel* LineLabel = nullptr; // the last job's line quality, at the right of the status bar
     PanelCopies* Copies = nullptr;
-    void N10Click();
-    void N11Click();
-    void N12Click();
-    void N13Click();
+    void SaveCopyClick();
+    void CompareCopyClick();
+    void AutoBackupClick();
+    void PlansFollowClick();
     // The panel register (form1/panel_register.cpp): what the engine's reports put into it, its folder
     // (Настройка) and its dialog (Файл).
     RegisterFeed* Register = nullptr;
-    QAction* N14 = nullptr; // "Реестр пультов…"
-    QAction* N15 = nullptr; // "Папка реестра и резервных копий…" (Настройка)
+    QAction* RegisterItem = nullptr; // "Реестр пультов…"
+    QAction* DataFolderItem = nullptr; // "Папка реестра и резервных копий…" (Настройка)
     QPointer<RegisterDialog> RegisterForm; // the register's dialog while it is open
     void CreateRegisterTools();
     void InstallRegisterBackups();
-    void N14Click();
-    void N15Click();
+    void RegisterClick();
+    void DataFolderClick();
     // What the switches of Настройка ask of every job: a backup first, plans that follow their files.
     void ApplySwitches(JobRequest& request);
     void ShowLineQuality(const JobResult& result);
@@ -218,9 +178,6 @@ public:
     void ToolButton8Click();
     void SaveConstants();
     void StringGrid1DblClick();
-    // The number boxes mark a value the panel cannot take, or would most likely not want, as it is typed.
-    void vzIntEdit2Change(QObject* Sender);
-    void vzIntEdit1Change(QObject* Sender);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -229,11 +186,27 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QMenuBar* MainMenu1 = nullptr;
+    // Tool bar: buttons and the gaps between them, left to right.
+    QWidget* ToolBar1 = nullptr;
+    QWidget* ToolButton2 = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QWidget* ToolButton3 = nullptr;
+    QToolButton* ToolButton4 = nullptr;
+    QWidget* ToolButton5 = nullptr;
+    QToolButton* ToolButton6 = nullptr;
+    QWidget* ToolButton7 = nullptr;
+    QToolButton* ToolButton8 = nullptr;
+    QWidget* ToolButton14 = nullptr;
+    QToolButton* ToolButton13 = nullptr;
+    QWidget* ToolButton9 = nullptr;
+    QWidget* ToolButton11 = nullptr;
+    QWidget* ToolButton16 = nullptr;
+    QWidget* ToolButton12 = nullptr;
+
     void CreateMenu();
     void CreateToolBar(QWidget* client);
-    void CreateConstantsPanel(QWidget* client);
     void CreateLog(QWidget* client);
-    void CreateFileTable(QWidget* client);
     void CreateServiceTools();
     // Runs a handler started by the user or a timer; an error it raises ends it and shows the error box.
     void Run(const std::function<void()>& handler);
@@ -264,9 +237,9 @@ private:
     void HoldIndicatorPainting();
     QTimer* indicatorPaint_ = nullptr;
 
-    // The files as the last refresh listed them, by index (nullopt: not read, or unreadable): a removal
-    // names the file the user chose, so the engine can refuse when the panel holds another one there.
-    QList<std::optional<FileInfo>> shownFiles_;
+    // A listing's rows reach the table and the plan choosers in one pass, when its constants arrive or its
+    // job ends without them.
+    void ShowListedFiles();
     bool shown_ = false;
     bool trimmingMemo_ = false;
     // The constants the panel on the port reported last, and that port: a save never writes another

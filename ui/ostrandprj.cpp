@@ -2,13 +2,14 @@
 #include "ui/com_cfg.h"
 #include "ui/ostrand.h"
 #include "ui/ostrand_application.h"
+#include "ui/window_font.h"
 
 #include <memory>
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     TApplication::setApplicationName(QStringLiteral("ostrand"));
-    TApplication::setFont(TForm1::WindowFont());
+    TApplication::setFont(WindowFont());
     TApplication::LoadQtTranslations();
 
     auto Form1 = std::make_unique<TForm1>();

@@ -1,30 +1,29 @@
 // A copy is a panel profile (JSON) of the whole reading the engine's refresh ended with.
 #include "ui/panel_copies.h"
 
+#include "engine/engine_thread.h"
 #include "filestore/file_upload.h"
 #include "register/content_store.h"
-#include "register/register_feed.h"
+#include "register/register_layout.h"
 #include "register/restore_plan.h"
 #include "service/profile_diff.h"
 #include "service/profile_file.h"
 #include "texts/user_texts.h"
-#include "ui/ostrand.h"
 #include "ui/profile_diff_dialog.h"
 
 #include <QDateTime>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QStatusBar>
 
 #include <algorithm>
 
-PanelCopies::PanelCopies(TForm1& form) : QObject(&form), form_(form) {
-    connect(form.engine.reports(), &EngineReports::jobEnded, this, &PanelCopies::OnJobEnded);
+PanelCopies::PanelCopies(QWidget* window, EngineThread& engine, PanelCopiesHost host)
+    : QObject(window), window_(window), engine_(engine), host_(std::move(host)) {
+    connect(engine.reports(), &EngineReports::jobEnded, this, &PanelCopies::OnJobEnded);
 }
 
 QFileDialog* PanelCopies::SaveDialog() {
     if (!saveDialog_) {
-        saveDialog_ = new QFileDialog(&form_, Texts::SaveCopyTitle());
+        saveDialog_ = new QFileDialog(window_, Texts::SaveCopyTitle());
         saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
         saveDialog_->setNameFilter(Texts::CopyFileFilter());
         saveDialog_->setDefaultSuffix(QStringLiteral("json"));
@@ -34,7 +33,7 @@ QFileDialog* PanelCopies::SaveDialog() {
 
 QFileDialog* PanelCopies::OpenDialog() {
     if (!openDialog_) {
-        openDialog_ = new QFileDialog(&form_, Texts::CompareCopyTitle());
+        openDialog_ = new QFileDialog(window_, Texts::CompareCopyTitle());
         openDialog_->setFileMode(QFileDialog::ExistingFile);
         openDialog_->setNameFilter(Texts::CopyFileFilter());
     }
@@ -43,7 +42,7 @@ QFileDialog* PanelCopies::OpenDialog() {
 
 void PanelCopies::Save(const QString& path) {
     path_ = path;
-    form_.AddLog(Texts::CopyReading());
+    host_.log(Texts::CopyReading());
     Read(Action::Save);
 }
 
@@ -78,23 +77,22 @@ void PanelCopies::Restore(bool withFiles) {
 
 void PanelCopies::Read(Action action) {
     action_ = action;
-    port_ = form_.PortName();
+    port_ = host_.portName();
     // A restore is two jobs, a reading and a save: another program must not take the port in between.
     if (action == Action::Restore && !holding_)
-        holding_ = form_.engine.Call([port = port_](LinkEngine& e) { return e.session().Hold(port); });
-    readingId_ = form_.SubmitJobNow(JobRequest::Refresh());
+        holding_ = engine_.Call([port = port_](LinkEngine& e) { return e.session().Hold(port); });
+    readingId_ = host_.submitJob(JobRequest::Refresh());
 }
 
 void PanelCopies::ReleasePort() {
     if (!holding_)
         return;
     holding_ = false;
-    form_.Post([](LinkSession& s) { s.Release(); });
+    engine_.Post([](LinkEngine& e) { e.session().Release(); });
 }
 
 void PanelCopies::Refuse(const QString& text) {
-    form_.AddLog(text);
-    form_.StatusBar1->showMessage(text);
+    host_.refuse(text);
 }
 
 void PanelCopies::OnJobEnded(const JobResult& result) {
@@ -120,7 +118,7 @@ void PanelCopies::OnJobEnded(const JobResult& result) {
         if (!panel || !WriteProfileFile(*panel, path_, &error))
             Refuse(Texts::CopyNotSaved(error));
         else
-            form_.AddLog(Texts::CopySaved(path_));
+            host_.log(Texts::CopySaved(path_));
         return;
     case Action::Compare: {
         if (!panel) {
@@ -129,7 +127,7 @@ void PanelCopies::OnJobEnded(const JobResult& result) {
         }
         if (diffDialog_)
             diffDialog_->close();
-        diffDialog_ = new ProfileDiffDialog(path_, DiffToText(DiffProfiles(*panel, copy_->profile)), &form_);
+        diffDialog_ = new ProfileDiffDialog(path_, DiffToText(DiffProfiles(*panel, copy_->profile)), window_);
         connect(diffDialog_, &ProfileDiffDialog::restoreRequested, this, &PanelCopies::Restore);
         diffDialog_->open();
         return;
@@ -150,12 +148,12 @@ void PanelCopies::OnJobEnded(const JobResult& result) {
 }
 
 void PanelCopies::RestoreOnto(const PanelProfile& panel, const PanelFingerprint& read) {
-    const ContentStore contents(RegisterLayout(form_.Register->dataFolder()).contents);
+    const ContentStore contents(RegisterLayout(host_.dataFolder()).contents);
     const auto kept = [&](const QByteArray& sha) { return contents.Has(sha); };
     RestorePlan plan = PlanRestore(*copy_, panel, kept, RestoreOptions{withFiles_, true});
     // Said before anything is written: the files that will not come back, one by one.
     for (const RestoreGap& gap : plan.gaps)
-        form_.AddLog(RestoreGapText(gap));
+        host_.log(RestoreGapText(gap));
     // Files left out because they were not asked for are the user's choice; any other gap is a surprise
     // the user agrees to first. A plan whose file stays missing is one question of its own: leaving the
     // plans as they are is the restore that is still possible.
@@ -163,15 +161,13 @@ void PanelCopies::RestoreOnto(const PanelProfile& panel, const PanelFingerprint&
         return gap.why != RestoreGap::Why::NotAsked;
     });
     if (!plan.constants) {
-        if (!form_.AskYesNo(QMessageBox::Warning, Texts::RestoreWithoutPlansQuestion(plan.refusal),
-                            QMessageBox::No)) {
+        if (!host_.askYesNo(Texts::RestoreWithoutPlansQuestion(plan.refusal))) {
             ReleasePort();
             Refuse(plan.refusal);
             return;
         }
         plan = PlanRestore(*copy_, panel, kept, RestoreOptions{withFiles_, false});
-    } else if (unexpected && !form_.AskYesNo(QMessageBox::Warning,
-                                             Texts::RestoreGapsQuestion(int(unexpected)), QMessageBox::No)) {
+    } else if (unexpected && !host_.askYesNo(Texts::RestoreGapsQuestion(int(unexpected)))) {
         ReleasePort();
         Refuse(Texts::RestoreDeclined());
         return;
@@ -186,15 +182,15 @@ void PanelCopies::RestoreOnto(const PanelProfile& panel, const PanelFingerprint&
         }
         files.push_back(UploadFile{UploadPathForStoredName(u.file.name), *bytes, false});
     }
-    form_.AddLog(Texts::RestoreStarted(path_));
+    host_.log(Texts::RestoreStarted(path_));
     // Both on the held port, asked for the panel read: the save means it as the upload left it.
     if (!files.empty()) {
-        form_.AddLog(Texts::RestoreFilesToPut(int(files.size())));
+        host_.log(Texts::RestoreFilesToPut(int(files.size())));
         JobRequest upload = JobRequest::Upload(std::move(files));
         upload.panel = read;
-        form_.SubmitJobNow(std::move(upload));
+        host_.submitJob(std::move(upload));
     }
     JobRequest save = JobRequest::SaveConstants(*plan.constants);
     save.panel = read;
-    restoreId_ = form_.SubmitJobNow(std::move(save));
+    restoreId_ = host_.submitJob(std::move(save));
 }

@@ -14,15 +14,34 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
+class EngineThread;
 class QFileDialog;
-class TForm1;
+class QWidget;
+
+// What the copies need of the window that shows them.
+struct PanelCopiesHost {
+    // Asks the engine for a job on the port the window names, as the window asks its own; the job's id.
+    std::function<std::uint64_t(JobRequest)> submitJob;
+    // The port the window names.
+    std::function<QString()> portName;
+    // A warning with Yes and No, No the default; true only for Yes.
+    std::function<bool(const QString&)> askYesNo;
+    // A line for the window's log.
+    std::function<void(const QString&)> log;
+    // A refusal, in the log and the status bar.
+    std::function<void(const QString&)> refuse;
+    // The register's folder, where the contents of stored files are kept.
+    std::function<QString()> dataFolder;
+};
 
 class PanelCopies final : public QObject {
     Q_OBJECT
 public:
-    explicit PanelCopies(TForm1& form);
+    // `window` owns the copies and their dialogs; `engine` holds the port between a restore's two jobs.
+    PanelCopies(QWidget* window, EngineThread& engine, PanelCopiesHost host);
 
     // The file dialogs, made on first use and kept with the window.
     QFileDialog* SaveDialog();
@@ -54,7 +73,9 @@ private:
     void ReleasePort();
     void RestoreOnto(const PanelProfile& panel, const PanelFingerprint& read);
 
-    TForm1& form_;
+    QWidget* window_;
+    EngineThread& engine_;
+    PanelCopiesHost host_;
     std::optional<std::uint64_t> readingId_;
     std::optional<std::uint64_t> restoreId_; // the restore's save, while it runs on the held port
     bool holding_ = false;

@@ -37,16 +37,16 @@ inline QList<QByteArray> FileBytes(const QList<SimState::File>& files) {
 
 // True when the file table shows exactly these stored files and the free space left of `capacity`.
 inline bool TableShows(const TForm1& w, const QList<SimState::File>& files, int capacity) {
-    if (w.StringGrid1->rowCount() != files.size() + 2)
+    if (w.Files->StringGrid1->rowCount() != files.size() + 2)
         return false;
     int used = 0;
     for (int i = 0; i < files.size(); ++i) {
-        if (w.GridCell(1, i + 1) != ShownFileName(Text(files[i].name)) ||
-            w.GridCell(3, i + 1) != QStringLiteral("%1 б.").arg(files[i].bytes.size()))
+        if (w.Files->Cell(1, i + 1) != ShownFileName(Text(files[i].name)) ||
+            w.Files->Cell(3, i + 1) != QStringLiteral("%1 б.").arg(files[i].bytes.size()))
             return false;
         used += int(files[i].bytes.size());
     }
-    return w.GridCell(1, int(files.size()) + 1) ==
+    return w.Files->Cell(1, int(files.size()) + 1) ==
                QStringLiteral("Свободно - %1 байт").arg(capacity - used) &&
            engine_access::FreeSpace(w.engine) == capacity - used;
 }
@@ -54,8 +54,9 @@ inline bool TableShows(const TForm1& w, const QList<SimState::File>& files, int 
 // The file table as text, row by row, for failure messages.
 inline QString TableText(const TForm1& w) {
     QStringList rows;
-    for (int r = 1; r < w.StringGrid1->rowCount(); ++r)
-        rows << QStringLiteral("%1 | %2 | %3").arg(w.GridCell(0, r), w.GridCell(1, r), w.GridCell(3, r));
+    for (int r = 1; r < w.Files->StringGrid1->rowCount(); ++r)
+        rows << QStringLiteral("%1 | %2 | %3")
+                    .arg(w.Files->Cell(0, r), w.Files->Cell(1, r), w.Files->Cell(3, r));
     return rows.join(QStringLiteral("; "));
 }
 

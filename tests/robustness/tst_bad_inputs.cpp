@@ -97,8 +97,8 @@ private slots:
         shown.replace(QStringLiteral("✓"), QStringLiteral("?"));
         if (shown.size() % 2 == 0)
             shown += QLatin1Char(' ');
-        QCOMPARE(w->GridCell(1, 1), shown);
-        QCOMPARE(w->GridCell(2, 1), QStringLiteral("Годовой план АСУДД"));
+        QCOMPARE(w->Files->Cell(1, 1), shown);
+        QCOMPARE(w->Files->Cell(2, 1), QStringLiteral("Годовой план АСУДД"));
         QVERIFY(!engine_access::PortOpen(w->engine)); // closed by the job's end
         QCOMPARE(sim.stop(), 0);
         const QList<SimState::File> files = SimState::Files(sim.state());

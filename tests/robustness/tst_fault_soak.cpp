@@ -123,11 +123,12 @@ bool PanelShows(const TForm1& w, const QByteArray& c) {
     };
     // Each plan item carries the plan byte it stands for: a file's index, 255 for none, or a number with
     // no file behind it.
-    return w.Edit1->text() == Text(c.mid(1, std::min(byte(0), 20))) &&
-           w.vzIntEdit2->Value() == int(std::int8_t(c[21])) &&
-           w.vzIntEdit1->Value() == int(std::int16_t(byte(22) | (byte(23) << 8))) &&
-           w.ComboBox1->currentIndex() == item(w.ComboBox1, byte(24)) &&
-           w.ComboBox2->currentData().toInt() == byte(25) && w.ComboBox3->currentData().toInt() == byte(26);
+    return w.Constants->Edit1->text() == Text(c.mid(1, std::min(byte(0), 20))) &&
+           w.Constants->vzIntEdit2->Value() == int(std::int8_t(c[21])) &&
+           w.Constants->vzIntEdit1->Value() == int(std::int16_t(byte(22) | (byte(23) << 8))) &&
+           w.Constants->ComboBox1->currentIndex() == item(w.Constants->ComboBox1, byte(24)) &&
+           w.Constants->ComboBox2->currentData().toInt() == byte(25) &&
+           w.Constants->ComboBox3->currentData().toInt() == byte(26);
 }
 
 struct Upload {
@@ -292,8 +293,8 @@ void TstFaultSoak::Ask(Kind kind, int job, const Memory& before, int rows, Inten
     case Kind::Constants: {
         // Only annual plans may be a plan: those of the files the window lists.
         QList<int> annual;
-        for (int i = 0; i < w->ComboBox2->count(); ++i) {
-            const QString type = w->GridCell(2, i + 1);
+        for (int i = 0; i < w->Constants->ComboBox2->count(); ++i) {
+            const QString type = w->Files->Cell(2, i + 1);
             if (type == FileTypeName(1) || type == FileTypeName(2))
                 annual << i;
         }
@@ -303,12 +304,12 @@ void TstFaultSoak::Ask(Kind kind, int job, const Memory& before, int rows, Inten
         const int offset = job * 15 % 1440 - 600;
         const int plan1 = annual.isEmpty() ? -1 : annual[job % annual.size()];
         const int plan2 = annual.isEmpty() ? -1 : annual[(job + 1) % annual.size()];
-        w->Edit1->setText(id);
-        w->vzIntEdit2->SetValue(correction);
-        w->vzIntEdit1->SetValue(offset);
-        w->ComboBox1->setCurrentIndex(job % 2);
-        w->ComboBox2->setCurrentIndex(plan1);
-        w->ComboBox3->setCurrentIndex(plan2);
+        w->Constants->Edit1->setText(id);
+        w->Constants->vzIntEdit2->SetValue(correction);
+        w->Constants->vzIntEdit1->SetValue(offset);
+        w->Constants->ComboBox1->setCurrentIndex(job % 2);
+        w->Constants->ComboBox2->setCurrentIndex(plan1);
+        w->Constants->ComboBox3->setCurrentIndex(plan2);
         const qsizetype lines = w.Log().size();
         w->N9->trigger();
         w->CatchUp();
@@ -322,7 +323,7 @@ void TstFaultSoak::Ask(Kind kind, int job, const Memory& before, int rows, Inten
     case Kind::Removal: {
         // A job that ended in an error line may have left the table behind the store.
         const int r = 1 + job % int(std::min<qsizetype>(rows, before.files.size()));
-        w->StringGrid1->setCurrentCell(r, 1);
+        w->Files->StringGrid1->setCurrentCell(r, 1);
         w->StringGrid1DblClick();
         in.parts = Files;
         in.apply = [r](Memory& m) { m.files.removeAt(r - 1); };
@@ -421,7 +422,7 @@ void TstFaultSoak::jobsUnderFaults() {
     };
     for (int job = 1, asked = 0; asked < jobs; ++job) {
         const Memory before = MemoryOf(state_);
-        const int rows = w->StringGrid1->rowCount() - 2; // the files the table lists
+        const int rows = w->Files->StringGrid1->rowCount() - 2; // the files the table lists
         Kind kind = Cycle[std::size_t(job - 1) % Cycle.size()];
         int used = 0;
         for (const QByteArray& f : before.files)

@@ -18,24 +18,37 @@
 #include <QStatusBar>
 
 void TForm1::CreateServiceTools() {
-    Copies = new PanelCopies(*this);
-    N10 = N1->addAction(Texts::SaveCopyMenu());
-    N11 = N1->addAction(Texts::CompareCopyMenu());
-    N12 = N4->addAction(Texts::AutoBackupMenu());
-    N12->setCheckable(true);
-    N12->setChecked(AutomaticBackupsEnabled());
-    N13 = N4->addAction(Texts::PlansFollowMenu());
-    N13->setCheckable(true);
-    N13->setChecked(PlansFollowFilesEnabled());
+    PanelCopiesHost host;
+    host.submitJob = [this](JobRequest request) { return SubmitJobNow(std::move(request)); };
+    host.portName = [this] { return PortName(); };
+    host.askYesNo = [this](const QString& text) {
+        return AskYesNo(QMessageBox::Warning, text, QMessageBox::No);
+    };
+    host.log = [this](const QString& text) { AddLog(text); };
+    host.refuse = [this](const QString& text) {
+        AddLog(text);
+        StatusBar1->showMessage(text);
+    };
+    // Register is made after the copies; it is there by the time a copy is restored.
+    host.dataFolder = [this] { return Register->dataFolder(); };
+    Copies = new PanelCopies(this, engine, std::move(host));
+    SaveCopyItem = N1->addAction(Texts::SaveCopyMenu());
+    CompareCopyItem = N1->addAction(Texts::CompareCopyMenu());
+    AutoBackupItem = N4->addAction(Texts::AutoBackupMenu());
+    AutoBackupItem->setCheckable(true);
+    AutoBackupItem->setChecked(AutomaticBackupsEnabled());
+    PlansFollowItem = N4->addAction(Texts::PlansFollowMenu());
+    PlansFollowItem->setCheckable(true);
+    PlansFollowItem->setChecked(PlansFollowFilesEnabled());
     // The store may change behind the window's back (another window, the command line, a hand edit).
     connect(N4, &QMenu::aboutToShow, this, [this] {
-        N12->setChecked(AutomaticBackupsEnabled());
-        N13->setChecked(PlansFollowFilesEnabled());
+        AutoBackupItem->setChecked(AutomaticBackupsEnabled());
+        PlansFollowItem->setChecked(PlansFollowFilesEnabled());
     });
-    connect(N10, &QAction::triggered, this, [this] { Run([this] { N10Click(); }); });
-    connect(N11, &QAction::triggered, this, [this] { Run([this] { N11Click(); }); });
-    connect(N12, &QAction::triggered, this, [this] { Run([this] { N12Click(); }); });
-    connect(N13, &QAction::triggered, this, [this] { Run([this] { N13Click(); }); });
+    connect(SaveCopyItem, &QAction::triggered, this, [this] { Run([this] { SaveCopyClick(); }); });
+    connect(CompareCopyItem, &QAction::triggered, this, [this] { Run([this] { CompareCopyClick(); }); });
+    connect(AutoBackupItem, &QAction::triggered, this, [this] { Run([this] { AutoBackupClick(); }); });
+    connect(PlansFollowItem, &QAction::triggered, this, [this] { Run([this] { PlansFollowClick(); }); });
 
     LineLabel = new QLabel(StatusBar1);
     // Its own text colour: the status bar's follows the last job's ending.
@@ -66,26 +79,26 @@ std::uint64_t TForm1::SubmitJobNow(JobRequest request) {
     });
 }
 
-void TForm1::N10Click() {
+void TForm1::SaveCopyClick() {
     QFileDialog* dialog = Copies->SaveDialog();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     Copies->Save(dialog->selectedFiles().constFirst());
 }
 
-void TForm1::N11Click() {
+void TForm1::CompareCopyClick() {
     QFileDialog* dialog = Copies->OpenDialog();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     Copies->Compare(dialog->selectedFiles().constFirst());
 }
 
-void TForm1::N12Click() {
-    SetAutomaticBackupsEnabled(N12->isChecked());
+void TForm1::AutoBackupClick() {
+    SetAutomaticBackupsEnabled(AutoBackupItem->isChecked());
 }
 
-void TForm1::N13Click() {
-    SetPlansFollowFilesEnabled(N13->isChecked());
+void TForm1::PlansFollowClick() {
+    SetPlansFollowFilesEnabled(PlansFollowItem->isChecked());
 }
 
 void TForm1::ShowLineQuality(const JobResult& result) {

@@ -18,10 +18,10 @@ void TForm1::CreateRegisterTools() {
         engine.reports(), [this] { return PortName(); }, this);
     connect(Register, &RegisterFeed::notWritten, this, &TForm1::AddLog);
     InstallRegisterBackups();
-    N14 = N1->addAction(Texts::RegisterMenu());
-    N15 = N4->addAction(Texts::DataFolderMenu());
-    connect(N14, &QAction::triggered, this, [this] { Run([this] { N14Click(); }); });
-    connect(N15, &QAction::triggered, this, [this] { Run([this] { N15Click(); }); });
+    RegisterItem = N1->addAction(Texts::RegisterMenu());
+    DataFolderItem = N4->addAction(Texts::DataFolderMenu());
+    connect(RegisterItem, &QAction::triggered, this, [this] { Run([this] { RegisterClick(); }); });
+    connect(DataFolderItem, &QAction::triggered, this, [this] { Run([this] { DataFolderClick(); }); });
 }
 
 void TForm1::InstallRegisterBackups() {
@@ -34,7 +34,7 @@ void TForm1::InstallRegisterBackups() {
         Register->Filing());
 }
 
-void TForm1::N14Click() {
+void TForm1::RegisterClick() {
     if (RegisterForm)
         RegisterForm->close();
     auto* dialog = new RegisterDialog(Register->dataFolder(), this);
@@ -56,7 +56,7 @@ void TForm1::N14Click() {
     dialog->show();
 }
 
-void TForm1::N15Click() {
+void TForm1::DataFolderClick() {
     const QString folder =
         QFileDialog::getExistingDirectory(this, Texts::DataFolderTitle(), Register->dataFolder());
     if (folder.isEmpty())

@@ -3,6 +3,7 @@
 #include "engine/chosen_file.h"
 #include "filestore/upload_checks.h"
 #include "texts/user_texts.h"
+#include "ui/file_table.h"
 #include "ui/ostrand.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ void TForm1::QueueFileUpload(const QString& FileName) {
     const ChosenFile file = ReadChosenFile(FileName, MaxStoreSize);
     // A second copy of a stored file, or a file of no type, is asked about against the files the last
     // refresh listed; what the engine refuses anyway is not.
-    const QStringList doubts = UploadDoubts(FileName, file.contents, shownFiles_);
+    const QStringList doubts = UploadDoubts(FileName, file.contents, Files->Files());
     if (!doubts.isEmpty() && !AskYesNo(QMessageBox::Warning, Texts::UploadQuestion(doubts), QMessageBox::No))
         return;
     SubmitJob(JobRequest::Upload({{FileName, file.contents, file.tooLarge}}));

@@ -127,16 +127,16 @@ private slots:
         QFETCH(int, count);
         Panel p;
         p.w->ResetFileGrid();
-        p.w->StringGrid1->setRowCount(9);
-        p.w->SetGridCell(1, 4, QStringLiteral("old"));
-        p.w->ComboBox2->addItem(QStringLiteral("old"));
-        p.w->ComboBox3->addItem(QStringLiteral("old"));
+        p.w->Files->StringGrid1->setRowCount(9);
+        p.w->Files->SetCell(1, 4, QStringLiteral("old"));
+        p.w->Constants->ComboBox2->addItem(QStringLiteral("old"));
+        p.w->Constants->ComboBox3->addItem(QStringLiteral("old"));
         QVERIFY(p.StartRefresh(count));
-        QCOMPARE(p.w->StringGrid1->rowCount(), count + 2);
-        QCOMPARE(p.w->GridCell(0, 0), QStringLiteral("№№"));
+        QCOMPARE(p.w->Files->StringGrid1->rowCount(), count + 2);
+        QCOMPARE(p.w->Files->Cell(0, 0), QStringLiteral("№№"));
         for (int row = 1; row < count + 2; ++row)
-            QVERIFY(p.w->GridCell(1, row).isEmpty());
-        for (QComboBox* chooser : {p.w->ComboBox2, p.w->ComboBox3}) {
+            QVERIFY(p.w->Files->Cell(1, row).isEmpty());
+        for (QComboBox* chooser : {p.w->Constants->ComboBox2, p.w->Constants->ComboBox3}) {
             QCOMPARE(chooser->count(), 1);
             QCOMPARE(chooser->itemText(0), QStringLiteral("нет"));
             QCOMPARE(chooser->currentIndex(), -1);
@@ -149,30 +149,54 @@ private slots:
         QCOMPARE(queue[count + 1].type, 0x05);
     }
 
-    // File rows and chooser items by index; a reply too short to read keeps its file's place.
+    // File rows and chooser items by index; a reply too short to read keeps its file's place. The table
+    // and the choosers fill once, when the listing's constants come, not row by row while the link runs.
     void fileInfoReplies() {
         Panel p;
         QVERIFY(p.StartRefresh(3));
         QVERIFY(p.Answer(FileInfoReply(0, 0xABCD, 10, "A")));
         QVERIFY(p.Answer(Bytes({1, 0, 0x00, 0x00, 0, 0}))); // too short
         QVERIFY(p.Answer(FileInfoReply(2, 0x8000, 0xFFFF, QByteArray::fromHex("cff3eb"))));
-        QCOMPARE(p.w->GridCell(0, 1), QStringLiteral("1"));
-        QCOMPARE(p.w->GridCell(1, 1), QStringLiteral("A"));
-        QCOMPARE(p.w->GridCell(2, 1), QStringLiteral("Неизвестный тип ABCDh"));
-        QCOMPARE(p.w->GridCell(3, 1), QStringLiteral("10 б."));
-        QVERIFY(p.w->GridCell(0, 2).isEmpty());
-        QVERIFY(p.w->GridCell(1, 2).isEmpty());
-        QCOMPARE(p.w->GridCell(0, 3), QStringLiteral("3"));
-        QCOMPARE(p.w->GridCell(1, 3), QStringLiteral("Пул"));
-        QCOMPARE(p.w->GridCell(2, 3), QStringLiteral("Программа"));
-        QCOMPARE(p.w->GridCell(3, 3), QStringLiteral("65535 б."));
-        for (QComboBox* chooser : {p.w->ComboBox2, p.w->ComboBox3}) {
+        QVERIFY(p.Answer(Bytes({0x10, 0x27})));
+        for (int row = 1; row < 5; ++row)
+            QVERIFY(p.w->Files->Cell(1, row).isEmpty());
+        for (QComboBox* chooser : {p.w->Constants->ComboBox2, p.w->Constants->ComboBox3})
+            QCOMPARE(chooser->count(), 1);
+        QVERIFY(p.Answer(ConstantsReply("ID", 0, 0, 0, 2, 255)));
+        QCOMPARE(p.w->Files->Cell(0, 1), QStringLiteral("1"));
+        QCOMPARE(p.w->Files->Cell(1, 1), QStringLiteral("A"));
+        QCOMPARE(p.w->Files->Cell(2, 1), QStringLiteral("Неизвестный тип ABCDh"));
+        QCOMPARE(p.w->Files->Cell(3, 1), QStringLiteral("10 б."));
+        QVERIFY(p.w->Files->Cell(0, 2).isEmpty());
+        QVERIFY(p.w->Files->Cell(1, 2).isEmpty());
+        QCOMPARE(p.w->Files->Cell(0, 3), QStringLiteral("3"));
+        QCOMPARE(p.w->Files->Cell(1, 3), QStringLiteral("Пул"));
+        QCOMPARE(p.w->Files->Cell(2, 3), QStringLiteral("Программа"));
+        QCOMPARE(p.w->Files->Cell(3, 3), QStringLiteral("65535 б."));
+        QCOMPARE(p.w->Files->Cell(1, 4), QStringLiteral("Свободно - 10000 байт"));
+        for (QComboBox* chooser : {p.w->Constants->ComboBox2, p.w->Constants->ComboBox3}) {
             QCOMPARE(chooser->count(), 4);
             QCOMPARE(chooser->itemText(0), QStringLiteral("A"));
             QCOMPARE(chooser->itemText(1), QString());
             QCOMPARE(chooser->itemText(2), QStringLiteral("Пул"));
             QCOMPARE(chooser->itemText(3), QStringLiteral("нет"));
         }
+        QCOMPARE(p.w->Constants->ComboBox2->currentText(), QStringLiteral("Пул"));
+        QCOMPARE(p.w->Constants->ComboBox3->currentText(), QStringLiteral("нет"));
+    }
+
+    // A listing cut short shows, once its job has ended, the rows that came.
+    void cutListingShowsItsRows() {
+        Panel p;
+        QVERIFY(p.StartRefresh(3));
+        QVERIFY(p.Answer(FileInfoReply(0, 2, 9, "a")));
+        QVERIFY(p.w->Files->Cell(1, 1).isEmpty());
+        p.w->ToolButton15Click();
+        p.w->CatchUp();
+        QCOMPARE(p.w->Files->Cell(1, 1), QStringLiteral("a"));
+        QVERIFY(p.w->Files->Cell(1, 2).isEmpty());
+        QCOMPARE(p.w->Constants->ComboBox2->itemText(0), QStringLiteral("a"));
+        QCOMPARE(p.w->Constants->ComboBox2->count(), 2);
     }
 
     void freeSpaceReply_data() {
@@ -190,7 +214,8 @@ private slots:
         QVERIFY(p.StartRefresh(1));
         QVERIFY(p.Answer(FileInfoReply(0, 2, 9, "a")));
         QVERIFY(p.Answer(reply));
-        QCOMPARE(p.w->GridCell(1, 2), row);
+        QVERIFY(p.Answer(ConstantsReply("ID", 0, 0, 0, 0, 0)));
+        QCOMPARE(p.w->Files->Cell(1, 2), row);
         QCOMPARE(engine_access::FreeSpace(p.w->engine), freeSpace);
     }
 
@@ -207,23 +232,25 @@ private slots:
         w->ResetFileGrid();
         w->OnFileCountReply(2);
         w->OnFreeSpaceReply(100);
+        w->Files->ShowListing();
         QStringList before;
-        for (int r = 0; r < w->StringGrid1->rowCount(); ++r)
+        for (int r = 0; r < w->Files->StringGrid1->rowCount(); ++r)
             for (int c = 0; c < 4; ++c)
-                before << w->GridCell(c, r);
+                before << w->Files->Cell(c, r);
         FileInfo info;
         info.Index = std::uint8_t(index);
         info.TypeCode = 2;
         info.Size = 9;
         info.Name = QStringLiteral("лишний");
         w->OnFileInfoReply(info, true);
-        QCOMPARE(w->StringGrid1->rowCount(), 4);
+        w->Files->ShowListing();
+        QCOMPARE(w->Files->StringGrid1->rowCount(), 4);
         QStringList after;
-        for (int r = 0; r < w->StringGrid1->rowCount(); ++r)
+        for (int r = 0; r < w->Files->StringGrid1->rowCount(); ++r)
             for (int c = 0; c < 4; ++c)
-                after << w->GridCell(c, r);
+                after << w->Files->Cell(c, r);
         QCOMPARE(after, before);
-        QCOMPARE(w->GridCell(1, 3), QStringLiteral("Свободно - 100 байт"));
+        QCOMPARE(w->Files->Cell(1, 3), QStringLiteral("Свободно - 100 байт"));
     }
 
     // The plan choosers stay without a selection while a refresh fills them, and a constants reply that
@@ -244,12 +271,12 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(bool, firstUnreadable);
         Panel p;
-        p.w->Edit1->setText(QStringLiteral("ПРЕЖНИЙ"));
+        p.w->Constants->Edit1->setText(QStringLiteral("ПРЕЖНИЙ"));
         QVERIFY(p.StartRefresh(2));
         for (int i = 0; i < 2; ++i) {
             const QByteArray info = FileInfoReply(i, 2, 9, QByteArray(1, char('a' + i)));
             QVERIFY(p.Answer(i == 0 && firstUnreadable ? info.left(6) : info));
-            for (QComboBox* chooser : {p.w->ComboBox2, p.w->ComboBox3}) {
+            for (QComboBox* chooser : {p.w->Constants->ComboBox2, p.w->Constants->ComboBox3}) {
                 QCOMPARE(chooser->currentIndex(), -1);
                 QCOMPARE(chooser->currentText(), QString());
             }
@@ -257,9 +284,9 @@ private slots:
         QVERIFY(p.Answer(Bytes({0x10, 0x27})));
         QVERIFY(p.Answer(reply));
         QVERIFY(p.Types().isEmpty());
-        QCOMPARE(p.w->Edit1->text(), QStringLiteral("ПРЕЖНИЙ"));
-        QCOMPARE(p.w->ComboBox2->currentIndex(), -1);
-        QCOMPARE(p.w->ComboBox3->currentIndex(), -1);
+        QCOMPARE(p.w->Constants->Edit1->text(), QStringLiteral("ПРЕЖНИЙ"));
+        QCOMPARE(p.w->Constants->ComboBox2->currentIndex(), -1);
+        QCOMPARE(p.w->Constants->ComboBox3->currentIndex(), -1);
 
         p.w->N9->trigger();
         p.w->CatchUp();
@@ -282,12 +309,12 @@ private slots:
         QFETCH(int, sent);
         Panel p;
         QVERIFY(RefreshTwoFiles(p, ConstantsReply("ID", 0, 180, 0, 1, 1)));
-        QCOMPARE(p.w->ComboBox2->currentIndex(), 1);
-        QLineEdit* edit = p.w->ComboBox2->lineEdit();
+        QCOMPARE(p.w->Constants->ComboBox2->currentIndex(), 1);
+        QLineEdit* edit = p.w->Constants->ComboBox2->lineEdit();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, typed);
-        QCOMPARE(p.w->ComboBox2->currentText(), typed);
+        QCOMPARE(p.w->Constants->ComboBox2->currentText(), typed);
 
         p.w->N9->trigger();
         p.w->CatchUp();
@@ -319,12 +346,12 @@ private slots:
                 p.Answer(Bytes({0x10, 0x27})) && p.Answer(ConstantsReply("ID", 0, 0, 0, 0, 0)));
         QVERIFY(p.Types().isEmpty());
         for (int row : {0, 4}) { // the header and the free-space row
-            p.w->StringGrid1->setCurrentCell(row, 1);
+            p.w->Files->StringGrid1->setCurrentCell(row, 1);
             p.w->StringGrid1DblClick();
             p.w->CatchUp();
             QVERIFY(p.Types().isEmpty());
         }
-        p.w->StringGrid1->setCurrentCell(3, 1);
+        p.w->Files->StringGrid1->setCurrentCell(3, 1);
         p.w->StringGrid1DblClick();
         p.w->CatchUp();
         QCOMPARE(p.Types(), QList<int>{0x10});
@@ -631,22 +658,22 @@ private slots:
 
         // The constants reply fills the panel; a plan on a number with no file is shown as that number.
         QVERIFY(p.Answer(ConstantsReply(QByteArray::fromHex("CFD3"), -3, 40000, 1, 5 /* no such file */, 1)));
-        QCOMPARE(p.w->Edit1->text(), QStringLiteral("ПУ"));
-        QCOMPARE(p.w->vzIntEdit2->Value(), -3);
-        QCOMPARE(p.w->vzIntEdit1->Value(), -25536);
-        QCOMPARE(p.w->ComboBox1->currentIndex(), 1);
-        QCOMPARE(p.w->ComboBox2->currentText(), QStringLiteral("файл №6 (в пульте его нет)"));
-        QCOMPARE(p.w->ComboBox3->currentIndex(), 1);
+        QCOMPARE(p.w->Constants->Edit1->text(), QStringLiteral("ПУ"));
+        QCOMPARE(p.w->Constants->vzIntEdit2->Value(), -3);
+        QCOMPARE(p.w->Constants->vzIntEdit1->Value(), -25536);
+        QCOMPARE(p.w->Constants->ComboBox1->currentIndex(), 1);
+        QCOMPARE(p.w->Constants->ComboBox2->currentText(), QStringLiteral("файл №6 (в пульте его нет)"));
+        QCOMPARE(p.w->Constants->ComboBox3->currentIndex(), 1);
         QVERIFY(p.Types().isEmpty());
 
         // A save asked during a refresh waits for it: write, verify, and its own refresh.
         p.w->ToolButton1Click();
-        p.w->Edit1->setText(QStringLiteral("ABC"));
-        p.w->vzIntEdit2->SetValue(-5);
-        p.w->vzIntEdit1->SetValue(180);
-        p.w->ComboBox1->setCurrentIndex(1);
-        p.w->ComboBox2->setCurrentIndex(1);
-        p.w->ComboBox3->setCurrentIndex(0);
+        p.w->Constants->Edit1->setText(QStringLiteral("ABC"));
+        p.w->Constants->vzIntEdit2->SetValue(-5);
+        p.w->Constants->vzIntEdit1->SetValue(180);
+        p.w->Constants->ComboBox1->setCurrentIndex(1);
+        p.w->Constants->ComboBox2->setCurrentIndex(1);
+        p.w->Constants->ComboBox3->setCurrentIndex(0);
         p.w->N9->trigger();
         p.w->CatchUp();
         QCOMPARE(p.Types(), (QList<int>{0x10}));
@@ -699,10 +726,10 @@ private slots:
         Panel p;
         if (read)
             QVERIFY(RefreshPlanAndProgram(p, ConstantsReply("ID", 0, 60, 0, 0, 0)));
-        p.w->Edit1->setText(identifier);
-        p.w->vzIntEdit1->SetValue(zone);
-        p.w->ComboBox1->setCurrentIndex(daylight);
-        p.w->ComboBox2->setCurrentIndex(plan1);
+        p.w->Constants->Edit1->setText(identifier);
+        p.w->Constants->vzIntEdit1->SetValue(zone);
+        p.w->Constants->ComboBox1->setCurrentIndex(daylight);
+        p.w->Constants->ComboBox2->setCurrentIndex(plan1);
         const QStringList before = p.w.Log();
         p.w->N9->trigger();
         p.w->CatchUp();
@@ -719,7 +746,7 @@ private slots:
     void correctionIsRefusedNotCut() {
         Panel p;
         QVERIFY(RefreshTwoFiles(p, ConstantsReply("ID", 0, 180, 0, 0, 0)));
-        TvzIntEdit* box = p.w->vzIntEdit2;
+        TvzIntEdit* box = p.w->Constants->vzIntEdit2;
         box->selectAll();
         QTest::keyClicks(box, "500");
         QCOMPARE(box->text(), QStringLiteral("500"));
@@ -761,8 +788,8 @@ private slots:
         QFETCH(QStringList, doubts);
         Panel p;
         QVERIFY(RefreshPlanAndProgram(p, ConstantsReply("ID", 0, 180, 0, readPlan1, 0)));
-        p.w->vzIntEdit1->SetValue(zone);
-        p.w->ComboBox2->setCurrentIndex(plan1);
+        p.w->Constants->vzIntEdit1->SetValue(zone);
+        p.w->Constants->ComboBox2->setCurrentIndex(plan1);
         std::shared_ptr<modal::Answer> asked;
         QString defaultButton;
         if (!answer.isEmpty())
@@ -792,18 +819,19 @@ private slots:
         {
             Panel p;
             QVERIFY(RefreshTwoFiles(p, ConstantsReply("ID", 0, 180, 0, 3, 255)));
-            QCOMPARE(p.w->ComboBox2->count(), 4);
-            QCOMPARE(p.w->ComboBox2->itemText(2), QStringLiteral("нет"));
-            QCOMPARE(p.w->ComboBox2->currentText(), QStringLiteral("файл №4 (в пульте его нет)"));
-            QCOMPARE(p.w->ComboBox3->count(), 3);
-            QCOMPARE(p.w->ComboBox3->currentText(), QStringLiteral("нет"));
+            QCOMPARE(p.w->Constants->ComboBox2->count(), 4);
+            QCOMPARE(p.w->Constants->ComboBox2->itemText(2), QStringLiteral("нет"));
+            QCOMPARE(p.w->Constants->ComboBox2->currentText(), QStringLiteral("файл №4 (в пульте его нет)"));
+            QCOMPARE(p.w->Constants->ComboBox3->count(), 3);
+            QCOMPARE(p.w->Constants->ComboBox3->currentText(), QStringLiteral("нет"));
             p.w->N9->trigger();
             p.w->CatchUp();
             QCOMPARE(QueuedPlanBytes(p), Bytes({3, 255}));
         }
         Panel q;
         QVERIFY(RefreshTwoFiles(q, ConstantsReply("ID", 0, 180, 0, 1, 0)));
-        q.w->ComboBox2->setCurrentIndex(q.w->ComboBox2->findText(QStringLiteral("нет")));
+        q.w->Constants->ComboBox2->setCurrentIndex(
+            q.w->Constants->ComboBox2->findText(QStringLiteral("нет")));
         q.w->N9->trigger();
         q.w->CatchUp();
         QCOMPARE(QueuedPlanBytes(q), Bytes({255, 0}));

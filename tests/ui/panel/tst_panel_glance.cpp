@@ -259,9 +259,9 @@ private slots:
         Bench b({"--empty", "--files", "1"}, false);
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         QVERIFY(b.waitJobs(1));
-        QCOMPARE(b.w->GridCell(1, 1), QStringLiteral("ПЛАН 000.YP1"));
-        QCOMPARE(b.w->ComboBox2->itemText(0), QStringLiteral("ПЛАН 000.YP1"));
-        QCOMPARE(b.w->ComboBox3->itemText(0), QStringLiteral("ПЛАН 000.YP1"));
+        QCOMPARE(b.w->Files->Cell(1, 1), QStringLiteral("ПЛАН 000.YP1"));
+        QCOMPARE(b.w->Constants->ComboBox2->itemText(0), QStringLiteral("ПЛАН 000.YP1"));
+        QCOMPARE(b.w->Constants->ComboBox3->itemText(0), QStringLiteral("ПЛАН 000.YP1"));
         QCOMPARE(b.sim.stop(), 0);
         QCOMPARE(Text(SimState::Files(b.sim.state()).first().name), QStringLiteral("ПЛАН 000.YP1 "));
     }

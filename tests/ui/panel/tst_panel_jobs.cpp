@@ -32,19 +32,20 @@ private slots:
 
         const QList<SimState::File> files = SimState::Files(b.sim.state());
         QVERIFY(!files.isEmpty());
-        QCOMPARE(b.w->StringGrid1->rowCount(), files.size() + 2);
+        QCOMPARE(b.w->Files->StringGrid1->rowCount(), files.size() + 2);
         int used = 0;
         for (int i = 0; i < files.size(); ++i) {
             const int r = i + 1;
-            QCOMPARE(b.w->GridCell(0, r), QString::number(r));
-            QCOMPARE(b.w->GridCell(1, r), Text(files[i].name));
-            QCOMPARE(b.w->GridCell(2, r), FileTypeName(files[i].type));
-            QCOMPARE(b.w->GridCell(3, r), QStringLiteral("%1 б.").arg(files[i].bytes.size()));
-            QCOMPARE(b.w->ComboBox2->itemText(i), Text(files[i].name));
-            QCOMPARE(b.w->ComboBox3->itemText(i), Text(files[i].name));
+            QCOMPARE(b.w->Files->Cell(0, r), QString::number(r));
+            QCOMPARE(b.w->Files->Cell(1, r), Text(files[i].name));
+            QCOMPARE(b.w->Files->Cell(2, r), FileTypeName(files[i].type));
+            QCOMPARE(b.w->Files->Cell(3, r), QStringLiteral("%1 б.").arg(files[i].bytes.size()));
+            QCOMPARE(b.w->Constants->ComboBox2->itemText(i), Text(files[i].name));
+            QCOMPARE(b.w->Constants->ComboBox3->itemText(i), Text(files[i].name));
             used += int(files[i].bytes.size());
         }
-        QCOMPARE(b.w->GridCell(1, files.size() + 1), QStringLiteral("Свободно - %1 байт").arg(16384 - used));
+        QCOMPARE(b.w->Files->Cell(1, files.size() + 1),
+                 QStringLiteral("Свободно - %1 байт").arg(16384 - used));
         QCOMPARE(engine_access::FreeSpace(b.w->engine), 16384 - used);
 
         const QByteArray constants = SimState::Constants(b.sim.state());
@@ -52,12 +53,12 @@ private slots:
         const auto values = ParseConstantsReply(
             {reinterpret_cast<const std::uint8_t*>(reply.constData()), std::size_t(reply.size())});
         QVERIFY(values);
-        QCOMPARE(b.w->Edit1->text(), values->Identifier);
-        QCOMPARE(b.w->vzIntEdit2->Value(), values->Correction);
-        QCOMPARE(b.w->vzIntEdit1->Value(), values->TimeZoneOffset);
-        QCOMPARE(b.w->ComboBox1->currentIndex(), values->DaylightSaving);
-        QCOMPARE(b.w->ComboBox2->currentIndex(), values->Plan1);
-        QCOMPARE(b.w->ComboBox3->currentIndex(), values->Plan2);
+        QCOMPARE(b.w->Constants->Edit1->text(), values->Identifier);
+        QCOMPARE(b.w->Constants->vzIntEdit2->Value(), values->Correction);
+        QCOMPARE(b.w->Constants->vzIntEdit1->Value(), values->TimeZoneOffset);
+        QCOMPARE(b.w->Constants->ComboBox1->currentIndex(), values->DaylightSaving);
+        QCOMPARE(b.w->Constants->ComboBox2->currentIndex(), values->Plan1);
+        QCOMPARE(b.w->Constants->ComboBox3->currentIndex(), values->Plan2);
         QVERIFY(b.w.Log().contains(QStringLiteral("Установлена связь с модемом.")));
     }
 
@@ -66,18 +67,18 @@ private slots:
         Bench b;
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         QVERIFY(b.waitJobs(1));
-        b.w->Edit1->setText(QStringLiteral("ПУЛЬТ-99"));
-        b.w->vzIntEdit2->SetValue(-5);
-        b.w->vzIntEdit1->SetValue(-240);
-        b.w->ComboBox1->setCurrentIndex(0);
-        b.w->ComboBox2->setCurrentIndex(0);
-        b.w->ComboBox3->setCurrentIndex(1);
+        b.w->Constants->Edit1->setText(QStringLiteral("ПУЛЬТ-99"));
+        b.w->Constants->vzIntEdit2->SetValue(-5);
+        b.w->Constants->vzIntEdit1->SetValue(-240);
+        b.w->Constants->ComboBox1->setCurrentIndex(0);
+        b.w->Constants->ComboBox2->setCurrentIndex(0);
+        b.w->Constants->ComboBox3->setCurrentIndex(1);
         b.w->N9->trigger();
         QVERIFY(b.waitJobs(2));
         QVERIFY(!b.w.Log().contains(QStringLiteral("Ошибка верификации записанных данных!")));
-        QCOMPARE(b.w->Edit1->text(), QStringLiteral("ПУЛЬТ-99"));
-        QCOMPARE(b.w->vzIntEdit1->Value(), -240);
-        QCOMPARE(b.w->ComboBox3->currentIndex(), 1);
+        QCOMPARE(b.w->Constants->Edit1->text(), QStringLiteral("ПУЛЬТ-99"));
+        QCOMPARE(b.w->Constants->vzIntEdit1->Value(), -240);
+        QCOMPARE(b.w->Constants->ComboBox3->currentIndex(), 1);
         QCOMPARE(b.sim.stop(), 0);
         const QByteArray constants = SimState::Constants(b.sim.state());
         QCOMPARE(constants.left(9), QByteArray::fromHex("08") + ToWin1251(QStringLiteral("ПУЛЬТ-99")));
@@ -89,7 +90,7 @@ private slots:
         Bench b({"--verify-constants-fail"});
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         QVERIFY(b.waitJobs(1));
-        b.w->Edit1->setText(QStringLiteral("НОВЫЙ"));
+        b.w->Constants->Edit1->setText(QStringLiteral("НОВЫЙ"));
         b.w->N9->trigger();
         QVERIFY(b.watch.WaitForEnds(2, JobTimeoutMs));
         b.w->CatchUp();
@@ -99,7 +100,7 @@ private slots:
                  QStringLiteral("Очередь команд очищена!"));
         QCOMPARE(engine_access::QueueSize(b.w->engine), 0);
         QCOMPARE(b.jobs(), 1);
-        QCOMPARE(b.w->Edit1->text(), QStringLiteral("НОВЫЙ"));
+        QCOMPARE(b.w->Constants->Edit1->text(), QStringLiteral("НОВЫЙ"));
     }
 
     // An upload lands in the modem's store byte for byte and appears in the table.
@@ -114,15 +115,15 @@ private slots:
         b.w->N3->trigger();
         QVERIFY(chosen->answered);
         QVERIFY(b.waitJobs(2));
-        QCOMPARE(b.w->StringGrid1->rowCount(), 3);
+        QCOMPARE(b.w->Files->StringGrid1->rowCount(), 3);
         QByteArray name = ToWin1251(path);
         if (name.size() % 2 == 0)
             name += ' ';
         const int total = int(data.size() + name.size() + 7);
         // The store pads an even-length name with a space; the table shows the name as it was typed.
-        QCOMPARE(b.w->GridCell(1, 1), path);
-        QCOMPARE(b.w->GridCell(2, 1), QStringLiteral("Годовой план АСУДД"));
-        QCOMPARE(b.w->GridCell(3, 1), QStringLiteral("%1 б.").arg(total));
+        QCOMPARE(b.w->Files->Cell(1, 1), path);
+        QCOMPARE(b.w->Files->Cell(2, 1), QStringLiteral("Годовой план АСУДД"));
+        QCOMPARE(b.w->Files->Cell(3, 1), QStringLiteral("%1 б.").arg(total));
         QCOMPARE(b.sim.stop(), 0);
         const QList<SimState::File> files = SimState::Files(b.sim.state());
         QCOMPARE(files.size(), 1);
@@ -136,21 +137,21 @@ private slots:
         Bench b;
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
         QVERIFY(b.waitJobs(1));
-        const int rows = b.w->StringGrid1->rowCount();
+        const int rows = b.w->Files->StringGrid1->rowCount();
         QVERIFY(rows >= 4);
-        const QString second = b.w->GridCell(1, 2);
-        b.w->StringGrid1->setCurrentCell(1, 1);
+        const QString second = b.w->Files->Cell(1, 2);
+        b.w->Files->StringGrid1->setCurrentCell(1, 1);
         b.w->StringGrid1DblClick();
         QVERIFY(b.waitJobs(2));
-        QCOMPARE(b.w->StringGrid1->rowCount(), rows - 1);
-        QCOMPARE(b.w->GridCell(1, 1), second);
+        QCOMPARE(b.w->Files->StringGrid1->rowCount(), rows - 1);
+        QCOMPARE(b.w->Files->Cell(1, 1), second);
 
         auto yes = modal::ClickButton(QStringLiteral("&Yes"));
         b.w->N8->trigger();
         QVERIFY(yes->answered);
         QVERIFY(b.waitJobs(3));
-        QCOMPARE(b.w->StringGrid1->rowCount(), 2);
-        QCOMPARE(b.w->GridCell(1, 1), QStringLiteral("Свободно - 16384 байт"));
+        QCOMPARE(b.w->Files->StringGrid1->rowCount(), 2);
+        QCOMPARE(b.w->Files->Cell(1, 1), QStringLiteral("Свободно - 16384 байт"));
         QCOMPARE(b.sim.stop(), 0);
         QVERIFY(SimState::Files(b.sim.state()).isEmpty());
     }

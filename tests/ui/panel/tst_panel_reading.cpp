@@ -123,21 +123,21 @@ private slots:
         Bench b;
         b.start(sim.slavePath());
         QVERIFY(b.waitDone(1));
-        QCOMPARE(b.w->vzIntEdit1->Value(), panelZone);
+        QCOMPARE(b.w->Constants->vzIntEdit1->Value(), panelZone);
 
         b.settings(button);
         b.w->CatchUp();
-        QVERIFY(b.w->Edit1->text().isEmpty());
-        QVERIFY(b.w->vzIntEdit1->Value() != panelZone); // the PC's zone, until the panel is read
+        QVERIFY(b.w->Constants->Edit1->text().isEmpty());
+        QVERIFY(b.w->Constants->vzIntEdit1->Value() != panelZone); // the PC's zone, until the panel is read
         const QStringList before = b.w.Log();
         b.w->N9->trigger();
         b.w->CatchUp();
         QCOMPARE(b.w.Log().mid(before.size()).filter(Texts::ConstantsNotRead()).size(), 1);
 
         QVERIFY(b.waitDone(2));
-        QCOMPARE(b.w->vzIntEdit1->Value(), panelZone);
-        QCOMPARE(b.w->Edit1->text(), QStringLiteral("ПУЛЬТ-З"));
-        b.w->vzIntEdit2->SetValue(7);
+        QCOMPARE(b.w->Constants->vzIntEdit1->Value(), panelZone);
+        QCOMPARE(b.w->Constants->Edit1->text(), QStringLiteral("ПУЛЬТ-З"));
+        b.w->Constants->vzIntEdit2->SetValue(7);
         b.w->N9->trigger();
         QVERIFY(b.waitDone(3));
         QCOMPARE(sim.stop(), 0);
@@ -159,14 +159,14 @@ private slots:
         Bench b;
         b.start(simA.slavePath());
         QVERIFY(b.waitDone(1));
-        QCOMPARE(b.w->Edit1->text(), QStringLiteral("ПЕРВЫЙ"));
+        QCOMPARE(b.w->Constants->Edit1->text(), QStringLiteral("ПЕРВЫЙ"));
 
         const QString portB = simB.slavePath();
         b.settings(QStringLiteral("Сохранить"), [&](QWidget*) { b.w.PortName()->setEditText(portB); });
         b.w->CatchUp();
-        QVERIFY(b.w->Edit1->text().isEmpty());
-        QCOMPARE(b.w->ComboBox2->count(), 0);
-        QCOMPARE(b.w->ComboBox3->count(), 0);
+        QVERIFY(b.w->Constants->Edit1->text().isEmpty());
+        QCOMPARE(b.w->Constants->ComboBox2->count(), 0);
+        QCOMPARE(b.w->Constants->ComboBox3->count(), 0);
         // Asked before the second panel is read: nothing goes to it.
         const QStringList before = b.w.Log();
         b.w->N9->trigger();
@@ -174,9 +174,9 @@ private slots:
         QCOMPARE(b.w.Log().mid(before.size()).filter(Texts::ConstantsNotRead()).size(), 1);
 
         QVERIFY(b.waitDone(2));
-        QCOMPARE(b.w->Edit1->text(), QStringLiteral("ВТОРОЙ"));
-        QCOMPARE(b.w->vzIntEdit1->Value(), 300);
-        b.w->vzIntEdit2->SetValue(-9);
+        QCOMPARE(b.w->Constants->Edit1->text(), QStringLiteral("ВТОРОЙ"));
+        QCOMPARE(b.w->Constants->vzIntEdit1->Value(), 300);
+        b.w->Constants->vzIntEdit2->SetValue(-9);
         b.w->N9->trigger();
         QVERIFY(b.waitDone(3));
         QCOMPARE(simA.stop(), 0);
@@ -202,9 +202,9 @@ private slots:
         Bench b;
         b.start(sim.slavePath());
         QVERIFY(b.waitDone(1));
-        QCOMPARE(b.w->Edit1->text(), QStringLiteral("ПУЛЬТ-7"));
+        QCOMPARE(b.w->Constants->Edit1->text(), QStringLiteral("ПУЛЬТ-7"));
 
-        b.w->vzIntEdit2->SetValue(5);
+        b.w->Constants->vzIntEdit2->SetValue(5);
         const QStringList before = b.w.Log();
         b.w->N9->trigger();
         QVERIFY(b.watch.WaitForEnds(2, JobTimeoutMs));
@@ -214,7 +214,7 @@ private slots:
         // The log as the user reads it, for whoever looks at a run.
         qInfo().noquote() << "window log:\n" + b.w.Log().join(QLatin1Char('\n'));
         QCOMPARE(b.w.Log().mid(before.size()).filter(line).size(), 1);
-        QCOMPARE(b.w->Edit1->text(), QStringLiteral("ПУЛЬТ-9"));
+        QCOMPARE(b.w->Constants->Edit1->text(), QStringLiteral("ПУЛЬТ-9"));
         QVERIFY(b.w->ShownPanel().has_value());
         QCOMPARE(b.w->ShownPanel()->identifier(), QStringLiteral("ПУЛЬТ-9"));
 
@@ -274,14 +274,14 @@ private slots:
         Bench b;
         b.start(sim.slavePath());
         QVERIFY(b.waitDone(1));
-        QVERIFY(b.w->N13->isChecked());
+        QVERIFY(b.w->PlansFollowItem->isChecked());
         if (!follow)
-            b.w->N13->trigger(); // the menu item, stored like the backup switch
+            b.w->PlansFollowItem->trigger(); // the menu item, stored like the backup switch
         QCOMPARE(PlansFollowFilesEnabled(), follow);
-        QCOMPARE(b.w->ComboBox2->currentIndex(), 1);
+        QCOMPARE(b.w->Constants->ComboBox2->currentIndex(), 1);
         // Edits under way are not written: the panel's own reading is.
-        b.w->Edit1->setText(QStringLiteral("ПРАВКА"));
-        b.w->StringGrid1->setCurrentCell(1, 1);
+        b.w->Constants->Edit1->setText(QStringLiteral("ПРАВКА"));
+        b.w->Files->StringGrid1->setCurrentCell(1, 1);
         b.w->StringGrid1DblClick();
         QVERIFY(b.waitDone(2));
         const QString year = QStringLiteral("ГОДОВОЙ ПЛАН 2027.YP1");
@@ -291,8 +291,9 @@ private slots:
                               Texts::PlanRepointed(2, timer, -1)),
                  follow);
         QCOMPARE(log.contains(Texts::PlanMoved(1, year, 1, QStringLiteral("ПЕРЕКРЕСТОК 14.K0"))), !follow);
-        QCOMPARE(b.w->ComboBox2->currentIndex(), plan1);
-        QCOMPARE(b.w->ComboBox3->currentText(), follow ? QStringLiteral("нет") : b.w->ComboBox3->itemText(0));
+        QCOMPARE(b.w->Constants->ComboBox2->currentIndex(), plan1);
+        QCOMPARE(b.w->Constants->ComboBox3->currentText(),
+                 follow ? QStringLiteral("нет") : b.w->Constants->ComboBox3->itemText(0));
         QVERIFY(!QuestionShown());
         QCOMPARE(sim.stop(), 0);
         const QByteArray constants = SimState::Constants(sim.state());
@@ -328,8 +329,8 @@ private slots:
         QVERIFY(yes->answered);
         QVERIFY(b.waitDone(2));
         QVERIFY(!QuestionShown());
-        QCOMPARE(b.w->ComboBox2->currentText(), shown1);
-        b.w->vzIntEdit1->SetValue(240);
+        QCOMPARE(b.w->Constants->ComboBox2->currentText(), shown1);
+        b.w->Constants->vzIntEdit1->SetValue(240);
         b.w->N9->trigger();
         QVERIFY(b.waitDone(3));
         QCOMPARE(sim.stop(), 0);
@@ -349,14 +350,14 @@ private slots:
         Bench b;
         b.start(sim.slavePath());
         QVERIFY(b.waitDone(1));
-        QCOMPARE(b.w->ComboBox2->currentText(), QStringLiteral("ПЕРЕКРЕСТОК 14.K0"));
-        b.w->vzIntEdit1->SetValue(240);
+        QCOMPARE(b.w->Constants->ComboBox2->currentText(), QStringLiteral("ПЕРЕКРЕСТОК 14.K0"));
+        b.w->Constants->vzIntEdit1->SetValue(240);
         b.w->N9->trigger();
         QVERIFY(b.waitDone(2));
-        QCOMPARE(b.w->vzIntEdit1->Value(), 240);
+        QCOMPARE(b.w->Constants->vzIntEdit1->Value(), 240);
 
-        b.w->vzIntEdit1->selectAll();
-        QTest::keyClicks(b.w->vzIntEdit1, "20000");
+        b.w->Constants->vzIntEdit1->selectAll();
+        QTest::keyClicks(b.w->Constants->vzIntEdit1, "20000");
         auto yes = modal::ClickButton(QStringLiteral("&Yes"));
         b.w->N9->trigger();
         QVERIFY(yes->answered);

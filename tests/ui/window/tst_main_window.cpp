@@ -39,7 +39,7 @@ int PrintStartUpTimeZone(int argc, char** argv) {
     Window w;
     w->show();
     w->CatchUp();
-    std::printf("%d\n", w->vzIntEdit1->Value());
+    std::printf("%d\n", w->Constants->vzIntEdit1->Value());
     return 0;
 }
 
@@ -114,9 +114,9 @@ void TstMainWindow::startUp() {
     QCOMPARE(w->Label4->text(), QString("Очередь команд:"));
     QCOMPARE(w->ProgressBar1->maximum(), 100);
     QCOMPARE(w->ProgressBar1->value(), 0);
-    QCOMPARE(w->StringGrid1->rowCount(), 2);
-    QCOMPARE(w->ComboBox1->currentText(), QString("Нет"));
-    QCOMPARE(w->vzIntEdit1->Value(), 0);
+    QCOMPARE(w->Files->StringGrid1->rowCount(), 2);
+    QCOMPARE(w->Constants->ComboBox1->currentText(), QString("Нет"));
+    QCOMPARE(w->Constants->vzIntEdit1->Value(), 0);
 
     w->show();
     w->CatchUp();
@@ -131,12 +131,12 @@ void TstMainWindow::startUp() {
     // RTS goes up with every successful open.
     QCOMPARE(engine_access::RtsRequested(w->engine), expected.last().startsWith("Порт связи открыт."));
     const int offset = QTimeZone::systemTimeZone().standardTimeOffset(QDateTime::currentDateTimeUtc()) / 60;
-    QCOMPARE(w->vzIntEdit1->Value(), offset);
-    QCOMPARE(w->StringGrid1->rowCount(), 2);
+    QCOMPARE(w->Constants->vzIntEdit1->Value(), offset);
+    QCOMPARE(w->Files->StringGrid1->rowCount(), 2);
     const QStringList header = {"№№", "Исходное местоположение файла", "Тип файла", "Размер"};
     for (int c = 0; c < 4; ++c) {
-        QCOMPARE(w->GridCell(c, 0), header[c]);
-        QCOMPARE(w->GridCell(c, 1), QString());
+        QCOMPARE(w->Files->Cell(c, 0), header[c]);
+        QCOMPARE(w->Files->Cell(c, 1), QString());
     }
 
     // A short watchdog from here on, so its tick comes soon.

@@ -82,7 +82,7 @@ private slots:
     void backupBeforeFlashAndItsSwitch() {
         Bench b;
         QVERIFY2(b.start(), qPrintable(b.sim.error()));
-        QVERIFY(b.w->N12->isChecked());
+        QVERIFY(b.w->AutoBackupItem->isChecked());
         QTemporaryDir dir;
         const QString image = WriteFile(dir, "main.mts", QByteArray(640, 'f'));
         auto answered =
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(profile->identifier(), "ПУЛЬТ-7");
         QCOMPARE(profile->files.size(), 4);
 
-        b.w->N12->trigger();
+        b.w->AutoBackupItem->trigger();
         QVERIFY(!AutomaticBackupsEnabled());
         QVERIFY(b.erase(3));
         QCOMPARE(b.watch.ends().last(), JobEnd::Done);
@@ -119,7 +119,7 @@ private slots:
         QTemporaryDir dir;
         const QString copy = dir.filePath("copy.json");
         auto saving = modal::ChooseFile(copy);
-        b.w->N10->trigger();
+        b.w->SaveCopyItem->trigger();
         QVERIFY(saving->answered);
         QVERIFY(b.waitEnds(2));
         QVERIFY2(b.w.Log().contains("Копия пульта сохранена: " + copy), qPrintable(b.w.Log().join('\n')));
@@ -129,13 +129,13 @@ private slots:
         const int offset = saved->constants.TimeZoneOffset;
         QVERIFY(offset != 240);
 
-        b.w->vzIntEdit1->SetValue(240);
+        b.w->Constants->vzIntEdit1->SetValue(240);
         b.w->N9->trigger();
         QVERIFY(b.waitEnds(3));
         QCOMPARE(b.watch.ends().last(), JobEnd::Done);
 
         auto comparing = modal::ChooseFile(copy);
-        b.w->N11->trigger();
+        b.w->CompareCopyItem->trigger();
         QVERIFY(comparing->answered);
         QVERIFY(b.waitEnds(4));
         QTRY_VERIFY(b.w->Copies->DiffDialog());
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(b.watch.results().last().kind, JobKind::SaveConstants);
         QTRY_VERIFY(!engine_access::PortOpen(b.w->engine));
         QCOMPARE(b.sim.errorOutput().count("host attached"), attached + 1);
-        QCOMPARE(b.w->vzIntEdit1->Value(), offset);
+        QCOMPARE(b.w->Constants->vzIntEdit1->Value(), offset);
         QCOMPARE(b.sim.stop(), 0);
         const QByteArray constants = SimState::Constants(b.sim.state());
         QCOMPARE(std::int16_t(std::uint8_t(constants[22]) | std::uint8_t(constants[23]) << 8), offset);
@@ -276,8 +276,8 @@ private slots:
         QVERIFY(b.waitEnds(ended));
         if (plansOnOurs) {
             // Annual plan 1 on LETO.YP1, the fifth file; plan 2 none.
-            PlanChooser::Select(b.w->ComboBox2, 4);
-            PlanChooser::Select(b.w->ComboBox3, NoPlan);
+            PlanChooser::Select(b.w->Constants->ComboBox2, 4);
+            PlanChooser::Select(b.w->Constants->ComboBox3, NoPlan);
             b.w->N9->trigger();
             QVERIFY(b.waitEnds(++ended));
         }
@@ -360,7 +360,7 @@ private slots:
         QVERIFY(b.erase(5));
         QCOMPARE(b.watch.count(JobEnd::Done), 5);
 
-        b.w->N14->trigger();
+        b.w->RegisterItem->trigger();
         QTRY_VERIFY(b.w->RegisterForm);
         RegisterDialog* dialog = b.w->RegisterForm;
         QCOMPARE(dialog->ShownKeys().size(), 1);
@@ -403,7 +403,7 @@ private slots:
         QTemporaryDir team;
         const auto reset = qScopeGuard([] { SetChosenDataFolder(QString()); });
         auto chosen = modal::ChooseFile(team.path());
-        b.w->N15->trigger();
+        b.w->DataFolderItem->trigger();
         QVERIFY(chosen->answered);
         QCOMPARE(ChosenDataFolder(), team.path());
         QVERIFY2(b.w.Log().contains(Texts::DataFolderChosen(team.path())), qPrintable(b.w.Log().join('\n')));

@@ -6,6 +6,8 @@
 #include "port/port_names.h"
 #include "sim/pseudo_terminal.h"
 #include "ui/com_cfg.h"
+#include "ui/constants_panel.h"
+#include "ui/file_table.h"
 #include "ui/ostrand.h"
 #include "ui/ostrand_application.h"
 
