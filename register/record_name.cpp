@@ -46,10 +46,8 @@ RecordContentTag ContentTagOf(const RegisterRecord& r) {
 
 QString RecordFileName(const QDateTime& at, const QString& pcId, qint64 process, quint64 counter,
                        const std::optional<RecordContentTag>& content) {
-    QString name = QStringLiteral("%1_%2_%3_%4")
-                       .arg(at.toUTC().toString(NameTime), pcId)
-                       .arg(process)
-                       .arg(counter);
+    QString name =
+        QStringLiteral("%1_%2_%3_%4").arg(at.toUTC().toString(NameTime), pcId).arg(process).arg(counter);
     if (content) {
         const int bits = content->kinds.Bits();
         QString kinds;
@@ -61,15 +59,19 @@ QString RecordFileName(const QDateTime& at, const QString& pcId, qint64 process,
 }
 
 std::optional<RecordName> ParseRecordFileName(const QString& name) {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{8}T\\d{6}\\.\\d{3}Z)_([0-9a-f]{12})_(\\d{1,10})_(\\d{1,20})(?:_([0-9a-f]{32})_([s-][f-][l-][b-]))?"
-        "\\.json$"));
+    static const QRegularExpression re(QStringLiteral("^(\\d{8}T\\d{6}\\.\\d{3}Z)_([0-9a-f]{12})_(\\d{1,10})_"
+                                                      "(\\d{1,20})(?:_([0-9a-f]{32})_([s-][f-][l-][b-]))?"
+                                                      "\\.json$"));
     const QRegularExpressionMatch m = re.match(name);
     if (!m.hasMatch())
         return std::nullopt;
     RecordName out;
-    const QDateTime local = QDateTime::fromString(m.captured(1), NameTime);
-    out.at = QDateTime(local.date(), local.time(), Qt::UTC);
+    // Read digit by digit: a first build parses every name of the register, and QDateTime::fromString with
+    // a format is many times slower.
+    const QStringView t = m.capturedView(1);
+    const auto number = [&](int from, int digits) { return t.mid(from, digits).toInt(); };
+    out.at = QDateTime(QDate(number(0, 4), number(4, 2), number(6, 2)),
+                       QTime(number(9, 2), number(11, 2), number(13, 2), number(16, 3)), Qt::UTC);
     bool processOk = false;
     bool counterOk = false;
     out.pcId = m.captured(2);
@@ -83,7 +85,8 @@ std::optional<RecordName> ParseRecordFileName(const QString& name) {
         for (int i = 0; i < 4; ++i)
             if (kinds[i] != QLatin1Char('-'))
                 bits |= 1 << i;
-        out.content = RecordContentTag{QByteArray::fromHex(m.captured(5).toLatin1()), RecordKinds::FromBits(bits)};
+        out.content =
+            RecordContentTag{QByteArray::fromHex(m.captured(5).toLatin1()), RecordKinds::FromBits(bits)};
     }
     return out;
 }

@@ -61,7 +61,8 @@ void TstRecordName::parsesBothLayouts() {
         QCOMPARE(parsed->content->kinds.Bits(), kinds);
     }
     // Written again from what was parsed, the same name.
-    QCOMPARE(RecordFileName(parsed->at, parsed->pcId, parsed->process, parsed->counter, parsed->content), name);
+    QCOMPARE(RecordFileName(parsed->at, parsed->pcId, parsed->process, parsed->counter, parsed->content),
+             name);
 }
 
 // Keys with path parts, characters Windows forbids, device names, control characters, any length: every
