@@ -144,6 +144,26 @@ bool Exec(const QSqlDatabase& db, const QString& sql, QString* error) {
     return false;
 }
 
+// One write transaction, rolled back unless it was committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(const QSqlDatabase& db) : db_(db) {}
+    ~WriteTransaction() {
+        QString ignored;
+        if (!committed_)
+            Exec(db_, QStringLiteral("ROLLBACK"), &ignored);
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    bool Begin(QString* error) { return Exec(db_, QStringLiteral("BEGIN IMMEDIATE"), error); }
+    bool Commit(QString* error) { return committed_ = Exec(db_, QStringLiteral("COMMIT"), error); }
+
+private:
+    QSqlDatabase db_;
+    bool committed_ = false;
+};
+
 // One record file as read and checked, with the hashes of its states; its state as JSON for the summary.
 struct ReadFile {
     QString file;
@@ -658,14 +678,9 @@ bool RegisterIndex::Refresh(QString* error) {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QElapsedTimer clock;
     clock.start();
-    if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error))
+    WriteTransaction transaction(db);
+    if (!transaction.Begin(error))
         return false;
-    bool ok = false;
-    const auto finish = qScopeGuard([&] {
-        QString ignored;
-        if (!ok)
-            Exec(db, QStringLiteral("ROLLBACK"), &ignored);
-    });
 
     // Month folders whose time has not moved since the last look gained or lost no file (records are added
     // and never rewritten), so only the others are listed and their files' sizes and times compared.
@@ -799,9 +814,8 @@ bool RegisterIndex::Refresh(QString* error) {
                 return false;
         }
     }
-    if (!Exec(db, QStringLiteral("COMMIT"), error))
+    if (!transaction.Commit(error))
         return false;
-    ok = true;
     qCDebug(lcRegister).nospace() << "index refreshed: " << months.size() << " month folders, "
                                   << looked.size() << " listed, " << fresh.size() << " new or changed, "
                                   << read_ << " read, " << forgotten_ << " forgotten, " << intake.panels()
@@ -817,14 +831,9 @@ bool RegisterIndex::ReadPending(const QString& pcId, const QString& key, QString
     if (!Open(error))
         return false;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error))
+    WriteTransaction transaction(db);
+    if (!transaction.Begin(error))
         return false;
-    bool ok = false;
-    const auto finish = qScopeGuard([&] {
-        QString ignored;
-        if (!ok)
-            Exec(db, QStringLiteral("ROLLBACK"), &ignored);
-    });
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT file FROM pending WHERE pc_id = ? OR tag = ?"));
     q.bindValue(0, pcId.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(pcId));
@@ -837,9 +846,8 @@ bool RegisterIndex::ReadPending(const QString& pcId, const QString& key, QString
     q.finish();
     Intake intake(db, QDir(layout_.records));
     if (!intake.Take(files, true, error) || !intake.Settle(error) || !intake.Summarise(error) ||
-        !Exec(db, QStringLiteral("COMMIT"), error))
+        !transaction.Commit(error))
         return false;
-    ok = true;
     qCDebug(lcRegister).nospace() << "pending records read: " << intake.read();
     return true;
 }

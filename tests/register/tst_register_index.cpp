@@ -34,6 +34,20 @@ void Write(const QString& path, const QByteArray& bytes) {
 
 const QString Port0 = QStringLiteral("/dev/ttyUSB0");
 
+// A flash that ended done five minutes after `at`, with its line's figures and the backup kept before it.
+JobEvent FlashWithLine(const TempRegister& reg, const QString& key, const QDateTime& at,
+                       const FirmwareImage& image) {
+    JobEvent flash = Job(JobKind::Flash, Panel(key, at), Panel(key, at.addSecs(300)));
+    flash.firmware = image;
+    flash.backupPath = reg.layout().backups + "/" + key + "/000001-" +
+                       at.toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'")) + ".json";
+    LineQuality line;
+    line.traffic.bytesSent = 1100;
+    line.elapsedMs = 14;
+    flash.line = line;
+    return flash;
+}
+
 } // namespace
 
 class TstRegisterIndex : public QObject {
@@ -319,13 +333,7 @@ void TstRegisterIndex::summaryTellsWhatPanelsRun() {
         index.Refresh(&error);
         return index.Panels().value(0).firmware;
     };
-    JobEvent flash = Job(JobKind::Flash, Panel("P", At(15, 10)), Panel("P", At(15, 10, 5)));
-    flash.firmware = v1;
-    flash.backupPath = reg.layout().backups + "/P/000001-20261215T100000.000Z.json";
-    LineQuality line;
-    line.traffic.bytesSent = 1100;
-    line.elapsedMs = 14;
-    flash.line = line;
+    const JobEvent flash = FlashWithLine(reg, "P", At(15, 10), v1);
     QVERIFY2(rec.RecordJob(flash, {Port0, {}, {}}, &error), qPrintable(error));
     QCOMPARE(firmware().state, FirmwareKnowledge::State::Known);
     QCOMPARE(firmware().image, v1);
@@ -404,14 +412,7 @@ void TstRegisterIndex::firstBuildShowsWhatReadingEverythingShows() {
     // P1: readings and jobs of every kind from two PCs, the newest firmware, line and backup in older
     // records.
     QVERIFY(rec.RecordReading(Panel("P1", At(1, 8)), {Port0, {}, {}}, &error, "P1"));
-    JobEvent flash = Job(JobKind::Flash, Panel("P1", At(2, 9)), Panel("P1", At(2, 9, 5)));
-    flash.firmware = v1;
-    flash.backupPath = reg.layout().backups + "/P1/000001-20261202T090000.000Z.json";
-    LineQuality line;
-    line.traffic.bytesSent = 1100;
-    line.elapsedMs = 14;
-    flash.line = line;
-    record(rec, flash, "P1");
+    record(rec, FlashWithLine(reg, "P1", At(2, 9), v1), "P1");
     JobEvent failed =
         Job(JobKind::VerifyImage, Panel("P1", At(3, 9)), Panel("P1", At(3, 9)), JobEnd::VerifyFailed);
     failed.firmware = v2;
