@@ -5,9 +5,10 @@
 // Linux, posix_fadvise; nothing else on the machine is touched), warm (the index up to date: only the
 // files' names, sizes and times looked at), cold once more with the index kept but it and the record files
 // dropped from the page cache (the next morning's first question), warm after ten new records, and
-// `panels show`.
+// `panels show`. The record files are named as this program names them now (a first build reads a few per
+// panel); `--first-layout` names them as older versions did, which a first build reads whole.
 //
-//   build/bench/bench_register [--panels N] [--records M] [--runs R] [--keep DIR]
+//   build/bench/bench_register [--panels N] [--records M] [--runs R] [--keep DIR] [--first-layout 1]
 #include "register/register_record.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,12 @@ struct Options {
     int records = 50;
     int runs = 5;
     QString keep;
+    bool firstLayout = false;
 };
+
+std::optional<RecordContentTag> NameTag(const Options& o, const RegisterRecord& r) {
+    return o.firstLayout ? std::nullopt : std::optional(ContentTagOf(r));
+}
 
 PcIdentity Pc(int n) {
     const QString name = QStringLiteral("workshop-%1").arg(n);
@@ -60,7 +66,7 @@ PanelProfile Start(int panel, const QDateTime& at) {
 }
 
 // One panel's year: a reading, then jobs and readings taking turns on four PCs.
-int WritePanel(const QString& records, int panel, int count) {
+int WritePanel(const Options& o, const QString& records, int panel, int count) {
     QDateTime at(QDate(2026, 1, 5), QTime(8, 0), Qt::UTC);
     at = at.addSecs(qint64(panel) * 97);
     PanelProfile state = Start(panel, at);
@@ -117,7 +123,8 @@ int WritePanel(const QString& records, int panel, int count) {
         r.after = state;
         const QString folder = records + QLatin1Char('/') + RecordMonthFolder(at);
         QDir().mkpath(folder);
-        QFile f(folder + QLatin1Char('/') + RecordFileName(at, r.pc.id, 4242, quint64(panel) * 1000 + n));
+        QFile f(folder + QLatin1Char('/') +
+                RecordFileName(at, r.pc.id, 4242, quint64(panel) * 1000 + n, NameTag(o, r)));
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return written;
         f.write(RecordToBytes(r));
@@ -200,6 +207,8 @@ int main(int argc, char** argv) {
             o.runs = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--keep"))
             o.keep = args[i + 1];
+        else if (args[i] == QLatin1String("--first-layout"))
+            o.firstLayout = args[i + 1] != QLatin1String("0");
     }
     QTemporaryDir temp;
     const QString root = o.keep.isEmpty() ? temp.path() : o.keep;
@@ -211,9 +220,10 @@ int main(int argc, char** argv) {
     made.start();
     qint64 files = 0;
     for (int p = 0; p < o.panels; ++p)
-        files += WritePanel(records, p, o.records);
-    std::printf("register: %d panels x %d records = %lld record files, made in %.1f s (%s)\n", o.panels,
-                o.records, qlonglong(files), double(made.elapsed()) / 1000.0, qPrintable(data));
+        files += WritePanel(o, records, p, o.records);
+    std::printf("register: %d panels x %d records = %lld record files (%s names), made in %.1f s (%s)\n",
+                o.panels, o.records, qlonglong(files), o.firstLayout ? "first-layout" : "tagged",
+                double(made.elapsed()) / 1000.0, qPrintable(data));
 
     QList<double> cold, warm, json, grown, show;
     Run last;
@@ -267,7 +277,8 @@ int main(int argc, char** argv) {
             r.after = Start(0, r.at);
             const QString folder = records + QLatin1Char('/') + RecordMonthFolder(r.at);
             QDir().mkpath(folder);
-            QFile f(folder + QLatin1Char('/') + RecordFileName(r.at, r.pc.id, 77, quint64(run * 100 + k)));
+            QFile f(folder + QLatin1Char('/') +
+                    RecordFileName(r.at, r.pc.id, 77, quint64(run * 100 + k), NameTag(o, r)));
             if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 f.write(RecordToBytes(r));
         }

@@ -3,9 +3,14 @@
 //   seen(file, size, mtime, problem)  every record file looked at; problem: why it was skipped
 //   states(hash, profile)             the state each panel was left in (its summary shows it)
 //   records(file, panel, at, ...)     one row per record taken, its states by hash only
+//   pending(file, tag, at, ...)       record files known by their names only (see record_name.h)
 //   uploads(file, panel, at, ...)     the files each record uploaded
 //   panels(key, ...)                  each panel's summary, worked out again from its records when they
 //   change
+// A file whose name tells its panel and kinds waits in `pending` until something needs it: a panel's summary
+// needs its newest record and the newest of each kind, so a first build of a city's register reads a few
+// files per panel; counting a panel's records and its first time need only the names. The others are read
+// when a panel's history or this PC's own records are asked for (ReadPending), never to answer `panels`.
 // A refresh is one write transaction taken at its start (BEGIN IMMEDIATE), so two processes of this PC
 // never both add the same new files. The states a panel went through are not kept: a panel's history is
 // read from its own record files when asked for (History), which keeps a city's index small and its first
@@ -37,7 +42,7 @@
 
 namespace {
 
-constexpr int SchemaVersion = 3;
+constexpr int SchemaVersion = 4;
 // A month folder's time is trusted only once this much older than the look: file systems keep times in
 // steps (two seconds on FAT), and a file added within the same step would not move it.
 constexpr qint64 FolderSettleMs = 3000;
@@ -52,9 +57,16 @@ const char* const Schema[] = {
     "CREATE TABLE records(file TEXT PRIMARY KEY, panel TEXT NOT NULL, at INTEGER NOT NULL, pc TEXT, pc_id "
     "TEXT, "
     "user TEXT, port TEXT, adapter TEXT, serial TEXT, job TEXT, ending TEXT, job_line TEXT, touched INTEGER, "
-    "before BLOB, after BLOB, identifier TEXT, line TEXT, firmware TEXT, backup TEXT)",
+    "before BLOB, after BLOB, identifier TEXT, line TEXT, firmware TEXT, backup TEXT, tag BLOB NOT NULL, "
+    "kinds INTEGER NOT NULL)",
     "CREATE INDEX records_by_panel ON records(panel, at, file)",
     "CREATE INDEX records_by_port ON records(pc_id, port, at)",
+    "CREATE INDEX records_by_tag ON records(tag)",
+    "CREATE TABLE pending(file TEXT PRIMARY KEY, tag BLOB NOT NULL, at INTEGER NOT NULL, pc_id TEXT NOT "
+    "NULL, "
+    "kinds INTEGER NOT NULL)",
+    "CREATE INDEX pending_by_tag ON pending(tag)",
+    "CREATE INDEX pending_by_pc ON pending(pc_id)",
     "CREATE TABLE uploads(file TEXT NOT NULL, panel TEXT NOT NULL, at INTEGER NOT NULL, name TEXT, type "
     "INTEGER, "
     "size INTEGER, sha256 BLOB)",
@@ -63,10 +75,11 @@ const char* const Schema[] = {
     "CREATE TABLE panels(key TEXT PRIMARY KEY, identifier TEXT, state BLOB, first_at INTEGER, last_at "
     "INTEGER, "
     "records INTEGER, last_file TEXT, firmware_state INTEGER, firmware TEXT, firmware_at INTEGER, line TEXT, "
-    "line_at INTEGER, backup TEXT, backup_at INTEGER)",
+    "line_at INTEGER, backup TEXT, backup_at INTEGER, tag BLOB NOT NULL)",
     "CREATE INDEX panels_by_identifier ON panels(identifier)",
+    "CREATE INDEX panels_by_tag ON panels(tag)",
 };
-const char* const Tables[] = {"meta", "folders", "seen", "states", "records", "uploads", "panels"};
+const char* const Tables[] = {"meta", "folders", "seen", "states", "records", "pending", "uploads", "panels"};
 
 QAtomicInteger<quint64> connections;
 
@@ -131,6 +144,26 @@ bool Exec(const QSqlDatabase& db, const QString& sql, QString* error) {
     return false;
 }
 
+// One write transaction, rolled back unless it was committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(const QSqlDatabase& db) : db_(db) {}
+    ~WriteTransaction() {
+        QString ignored;
+        if (!committed_)
+            Exec(db_, QStringLiteral("ROLLBACK"), &ignored);
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    bool Begin(QString* error) { return Exec(db_, QStringLiteral("BEGIN IMMEDIATE"), error); }
+    bool Commit(QString* error) { return committed_ = Exec(db_, QStringLiteral("COMMIT"), error); }
+
+private:
+    QSqlDatabase db_;
+    bool committed_ = false;
+};
+
 // One record file as read and checked, with the hashes of its states; its state as JSON for the summary.
 struct ReadFile {
     QString file;
@@ -145,7 +178,8 @@ struct ReadFile {
 // Reads, checks and hashes one record file (any thread).
 void ReadOne(const QDir& root, ReadFile* r) {
     QFile f(root.filePath(r->file));
-    if (!IsRecordFileName(QFileInfo(r->file).fileName())) {
+    const std::optional<RecordName> name = ParseRecordFileName(QFileInfo(r->file).fileName());
+    if (!name) {
         r->problem = Texts::RecordNameForeign();
     } else if (r->stamp.size > RecordMaxBytes) {
         r->problem = Texts::RecordTooLarge(RecordMaxBytes);
@@ -156,6 +190,13 @@ void ReadOne(const QDir& root, ReadFile* r) {
     }
     if (!r->record)
         return;
+    // A name that tells the content is what chose this file over others: one that lies is not taken.
+    if (name->content && (*name->content != ContentTagOf(*r->record) || name->at != r->record->at ||
+                          name->pcId != r->record->pc.id)) {
+        r->record.reset();
+        r->problem = Texts::RecordNameDisagrees();
+        return;
+    }
     const auto hash = [](const QByteArray& json) {
         return QCryptographicHash::hash(json, QCryptographicHash::Sha256);
     };
@@ -190,12 +231,17 @@ void ReadAll(const QDir& root, std::vector<ReadFile>& files) {
 // Adding one record file's rows.
 class Writer {
 public:
-    explicit Writer(const QSqlDatabase& db) : record_(db), upload_(db), seen_(db) {
-        record_.prepare(
-            QStringLiteral("INSERT OR REPLACE INTO records(file, panel, at, pc, pc_id, user, port, adapter, "
-                           "serial, job, ending, "
-                           "job_line, touched, before, after, identifier, line, firmware, backup) "
-                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    explicit Writer(const QSqlDatabase& db)
+        : record_(db), upload_(db), seen_(db), pending_(db), unpend_(db), problem_(db) {
+        record_.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO records(file, panel, at, pc, pc_id, user, port, adapter, "
+            "serial, job, ending, "
+            "job_line, touched, before, after, identifier, line, firmware, backup, tag, kinds) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        pending_.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO pending(file, tag, at, pc_id, kinds) VALUES(?, ?, ?, ?, ?)"));
+        unpend_.prepare(QStringLiteral("DELETE FROM pending WHERE file = ?"));
+        problem_.prepare(QStringLiteral("UPDATE seen SET problem = ? WHERE file = ?"));
         upload_.prepare(QStringLiteral(
             "INSERT INTO uploads(file, panel, at, name, type, size, sha256) VALUES(?, ?, ?, ?, ?, ?, ?)"));
         seen_.prepare(
@@ -208,6 +254,27 @@ public:
         seen_.bindValue(2, stamp.mtime);
         seen_.bindValue(3, TextOrNull(problem));
         return Exec(seen_, error);
+    }
+
+    // A file known by its name only, its stamp kept so that it is not listed as new again.
+    bool Pending(const QString& file, const FileStamp& stamp, const RecordName& name, QString* error) {
+        const QVariant row[] = {file, name.content->panelTag, Ms(name.at), name.pcId,
+                                name.content->kinds.Bits()};
+        for (int i = 0; i < int(std::size(row)); ++i)
+            pending_.bindValue(i, row[i]);
+        return Exec(pending_, error) && Seen(file, stamp, {}, error);
+    }
+
+    // A pending file read now: its rows, or why it was not taken.
+    bool TakePending(const ReadFile& read, QString* error) {
+        unpend_.bindValue(0, read.file);
+        if (!Exec(unpend_, error))
+            return false;
+        if (read.record)
+            return Record(read, error);
+        problem_.bindValue(0, read.problem);
+        problem_.bindValue(1, read.file);
+        return Exec(problem_, error);
     }
 
     bool Record(const ReadFile& read, QString* error) {
@@ -237,6 +304,8 @@ public:
                              QJsonDocument(FirmwareJson(*r.firmware)).toJson(QJsonDocument::Compact)))
                        : QVariant(QMetaType(QMetaType::QString)),
             TextOrNull(r.backup),
+            PanelTag(r.panel),
+            KindsOf(r).Bits(),
         };
         for (int i = 0; i < int(std::size(values)); ++i)
             record_.bindValue(i, values[i]);
@@ -256,6 +325,9 @@ private:
     QSqlQuery record_;
     QSqlQuery upload_;
     QSqlQuery seen_;
+    QSqlQuery pending_;
+    QSqlQuery unpend_;
+    QSqlQuery problem_;
 };
 
 // The JSON of a state by its hash, for the one state of each panel the index keeps: `known` holds those of
@@ -289,13 +361,15 @@ bool KeepState(const QSqlDatabase& db, const QByteArray& hash, const QString& fi
     return Exec(keep, error);
 }
 
-// A panel's summary worked out from its records, oldest first.
-bool Summarise(const QSqlDatabase& db, const QDir& root, const QString& key,
-               const QHash<QByteArray, QByteArray>& states, QString* error) {
+// A panel's summary worked out from its records taken, oldest first, and counted with its pending ones:
+// the records taken hold its newest of every kind (Intake::Settle), so the pending ones only add to the
+// count and may be the first.
+bool SummarisePanel(const QSqlDatabase& db, const QDir& root, const QString& key,
+                    const QHash<QByteArray, QByteArray>& states, QString* error) {
+    const QByteArray tag = PanelTag(key);
     QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("SELECT at, file, job, ending, touched, before, after, identifier, line, firmware, "
-                       "backup FROM records WHERE panel = ? ORDER BY at, file"));
+    q.prepare(QStringLiteral("SELECT at, file, kinds, ending, before, after, identifier, line, firmware, "
+                             "backup FROM records WHERE panel = ? ORDER BY at, file"));
     q.bindValue(0, key);
     if (!Exec(q, error))
         return false;
@@ -311,30 +385,35 @@ bool Summarise(const QSqlDatabase& db, const QDir& root, const QString& key,
             firstAt = at;
         lastAt = at;
         lastFile = q.value(1);
-        const QString job = q.value(2).toString();
         const bool done = q.value(3).toString() == JobEndingKey(JobEnd::Done);
-        const QVariant shown = q.value(6).isNull() ? q.value(5) : q.value(6);
+        const QVariant shown = q.value(5).isNull() ? q.value(4) : q.value(5);
         if (!shown.isNull()) {
             state = shown;
             stateFile = lastFile.toString();
-            identifier = q.value(7);
+            identifier = q.value(6);
         }
-        if (!q.value(8).isNull()) {
-            line = q.value(8);
+        if (!q.value(7).isNull()) {
+            line = q.value(7);
             lineAt = at;
         }
-        if (!q.value(10).isNull()) {
-            backup = q.value(10);
+        if (!q.value(9).isNull()) {
+            backup = q.value(9);
             backupAt = at;
         }
-        // Only a flash changes the firmware; a verify that matched tells which image is there.
-        const bool flash = job == JobKindKey(JobKind::Flash);
-        const bool verified = job == JobKindKey(JobKind::VerifyImage) && done;
-        if ((flash && (done || q.value(4).toInt() != 0)) || verified) {
+        if (RecordKinds::FromBits(q.value(2).toInt()).firmware) {
             firmwareState = int(done ? FirmwareKnowledge::State::Known : FirmwareKnowledge::State::Uncertain);
-            firmware = q.value(9);
+            firmware = q.value(8);
             firmwareAt = at;
         }
+    }
+    QSqlQuery pending(db);
+    pending.prepare(QStringLiteral("SELECT COUNT(*), MIN(at) FROM pending WHERE tag = ?"));
+    pending.bindValue(0, tag);
+    if (!Exec(pending, error) || !pending.next())
+        return false;
+    if (records > 0 && pending.value(0).toInt() > 0) {
+        records += pending.value(0).toInt();
+        firstAt = std::min(firstAt.toLongLong(), pending.value(1).toLongLong());
     }
     QSqlQuery w(db);
     if (records == 0) {
@@ -344,16 +423,158 @@ bool Summarise(const QSqlDatabase& db, const QDir& root, const QString& key,
     }
     if (!state.isNull() && !KeepState(db, state.toByteArray(), root.filePath(stateFile), states, error))
         return false;
-    w.prepare(
-        QStringLiteral("INSERT OR REPLACE INTO panels(key, identifier, state, first_at, last_at, records, "
-                       "last_file, firmware_state, firmware, firmware_at, line, line_at, backup, backup_at) "
-                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const QVariant values[] = {key,           identifier, state,      firstAt, lastAt, records, lastFile,
-                               firmwareState, firmware,   firmwareAt, line,    lineAt, backup,  backupAt};
+    w.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO panels(key, identifier, state, first_at, last_at, records, "
+        "last_file, firmware_state, firmware, firmware_at, line, line_at, backup, backup_at, tag) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QVariant values[] = {key,     identifier, state,         firstAt,  lastAt,
+                               records, lastFile,   firmwareState, firmware, firmwareAt,
+                               line,    lineAt,     backup,        backupAt, tag};
     for (int i = 0; i < int(std::size(values)); ++i)
         w.bindValue(i, values[i]);
     return Exec(w, error);
 }
+
+// Taking record files into the index within one write transaction: reading them, writing their rows, and
+// working out again the summaries of the panels they touch (by panel tag, as pending files name no key).
+class Intake {
+public:
+    Intake(const QSqlDatabase& db, const QDir& root) : db_(db), root_(root), writer_(db) {}
+
+    Writer& writer() { return writer_; }
+    void Touch(const QByteArray& tag) { dirty_.insert(tag); }
+    int read() const { return read_; }
+    qint64 readMs() const { return readMs_; }
+    qsizetype panels() const { return summarised_; }
+
+    // Reads the files on a few threads, in batches, and takes each: its rows, or why it was skipped.
+    // `pending`: they wait in the pending table, and leave it.
+    bool Take(const QList<std::pair<QString, FileStamp>>& files, bool pending, QString* error) {
+        for (qsizetype from = 0; from < files.size(); from += ReadBatch) {
+            std::vector<ReadFile> batch;
+            for (qsizetype i = from; i < std::min(files.size(), from + ReadBatch); ++i)
+                batch.push_back({files[i].first, files[i].second, {}, {}, {}, {}, {}});
+            QElapsedTimer reading;
+            reading.start();
+            ReadAll(root_, batch);
+            readMs_ += reading.elapsed();
+            for (const ReadFile& r : batch) {
+                ++read_;
+                const bool written =
+                    pending    ? writer_.TakePending(r, error)
+                    : r.record ? writer_.Record(r, error) && writer_.Seen(r.file, r.stamp, {}, error)
+                               : writer_.Seen(r.file, r.stamp, r.problem, error);
+                if (!written)
+                    return false;
+                if (!r.record) {
+                    failed_ << r.file;
+                    // Its panel counted it while it was pending.
+                    if (const std::optional<RecordName> name =
+                            ParseRecordFileName(QFileInfo(r.file).fileName());
+                        pending && name && name->content)
+                        dirty_.insert(name->content->panelTag);
+                    continue;
+                }
+                dirty_.insert(PanelTag(r.record->panel));
+                if (r.state.isEmpty())
+                    continue;
+                Newest& n = newest_[r.record->panel];
+                const qint64 at = Ms(r.record->at);
+                if (n.file.isEmpty() || at > n.at || (at == n.at && r.file > n.file))
+                    n = {at, r.file, r.after.isEmpty() ? r.before : r.after, r.state};
+            }
+        }
+        return true;
+    }
+
+    // For every panel touched, reads its pending files that are the newest of all or of a kind its summary
+    // shows, until records taken are the newest of each: one that cannot be taken lets the next one in.
+    bool Settle(QString* error) {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        q.prepare(
+            QStringLiteral("SELECT file, kinds, 0, at FROM records WHERE tag = ? UNION ALL "
+                           "SELECT file, kinds, 1, at FROM pending WHERE tag = ? ORDER BY 4 DESC, 1 DESC"));
+        QSet<QByteArray> look = dirty_;
+        while (!look.isEmpty()) {
+            QList<std::pair<QString, FileStamp>> chosen;
+            QHash<QString, QByteArray> tagOf;
+            for (const QByteArray& tag : std::as_const(look)) {
+                q.bindValue(0, tag);
+                q.bindValue(1, tag);
+                if (!Exec(q, error))
+                    return false;
+                int open = 0b11111; // bit 0: the newest record; then RecordKinds' bits, one place up
+                while (open != 0 && q.next()) {
+                    const int settles = open & ((q.value(1).toInt() << 1) | 1);
+                    open &= ~settles;
+                    if (settles != 0 && q.value(2).toInt() == 1) {
+                        chosen.append({q.value(0).toString(), {}});
+                        tagOf.insert(q.value(0).toString(), tag);
+                    }
+                }
+                q.finish();
+            }
+            failed_.clear();
+            if (!Take(chosen, true, error))
+                return false;
+            look.clear();
+            for (const QString& file : std::as_const(failed_))
+                look.insert(tagOf.value(file));
+        }
+        return true;
+    }
+
+    // The summaries of every panel touched, and the states none is left in any more dropped.
+    bool Summarise(QString* error) {
+        QHash<QByteArray, QByteArray> states;
+        for (const Newest& n : std::as_const(newest_))
+            states.insert(n.hash, n.json);
+        QSqlQuery keys(db_);
+        keys.prepare(QStringLiteral(
+            "SELECT DISTINCT panel FROM records WHERE tag = ? UNION SELECT key FROM panels WHERE tag = ?"));
+        for (const QByteArray& tag : std::as_const(dirty_)) {
+            keys.bindValue(0, tag);
+            keys.bindValue(1, tag);
+            if (!Exec(keys, error))
+                return false;
+            QStringList found;
+            while (keys.next())
+                found << keys.value(0).toString();
+            keys.finish();
+            for (const QString& key : std::as_const(found)) {
+                if (!SummarisePanel(db_, root_, key, states, error))
+                    return false;
+                ++summarised_;
+            }
+        }
+        return dirty_.isEmpty() ||
+               Exec(db_,
+                    QStringLiteral(
+                        "DELETE FROM states WHERE hash NOT IN (SELECT state FROM panels WHERE state IS "
+                        "NOT NULL)"),
+                    error);
+    }
+
+private:
+    // Each panel's newest state among the files read now: the one its summary may show.
+    struct Newest {
+        qint64 at = 0;
+        QString file;
+        QByteArray hash;
+        QByteArray json;
+    };
+
+    QSqlDatabase db_;
+    QDir root_;
+    Writer writer_;
+    QSet<QByteArray> dirty_; // panel tags
+    QHash<QString, Newest> newest_;
+    QStringList failed_;
+    int read_ = 0;
+    qint64 readMs_ = 0;
+    qsizetype summarised_ = 0;
+};
 
 } // namespace
 
@@ -457,14 +678,9 @@ bool RegisterIndex::Refresh(QString* error) {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QElapsedTimer clock;
     clock.start();
-    if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error))
+    WriteTransaction transaction(db);
+    if (!transaction.Begin(error))
         return false;
-    bool ok = false;
-    const auto finish = qScopeGuard([&] {
-        QString ignored;
-        if (!ok)
-            Exec(db, QStringLiteral("ROLLBACK"), &ignored);
-    });
 
     // Month folders whose time has not moved since the last look gained or lost no file (records are added
     // and never rewritten), so only the others are listed and their files' sizes and times compared.
@@ -493,7 +709,6 @@ bool RegisterIndex::Refresh(QString* error) {
         return true;
     };
 
-    QSet<QString> dirty;
     QStringList gone;
     QList<std::pair<QString, FileStamp>> fresh;
     QSet<QString> present;
@@ -528,23 +743,27 @@ bool RegisterIndex::Refresh(QString* error) {
             gone << it.key();
 
     // Rows of files that changed or went: forgotten, and their panels worked out again.
+    Intake intake(db, root);
     {
-        QSqlQuery panelOf(db);
-        panelOf.prepare(QStringLiteral("SELECT panel FROM records WHERE file = ?"));
-        QSqlQuery drop[3] = {QSqlQuery(db), QSqlQuery(db), QSqlQuery(db)};
+        QSqlQuery tagOf(db);
+        tagOf.prepare(QStringLiteral(
+            "SELECT tag FROM records WHERE file = ? UNION ALL SELECT tag FROM pending WHERE file = ?"));
+        QSqlQuery drop[4] = {QSqlQuery(db), QSqlQuery(db), QSqlQuery(db), QSqlQuery(db)};
         drop[0].prepare(QStringLiteral("DELETE FROM records WHERE file = ?"));
         drop[1].prepare(QStringLiteral("DELETE FROM uploads WHERE file = ?"));
         drop[2].prepare(QStringLiteral("DELETE FROM seen WHERE file = ?"));
+        drop[3].prepare(QStringLiteral("DELETE FROM pending WHERE file = ?"));
         QStringList stale = gone;
         for (const auto& [file, stamp] : fresh)
             if (known.contains(file))
                 stale << file;
         for (const QString& file : stale) {
-            panelOf.bindValue(0, file);
-            if (!Exec(panelOf, error))
+            tagOf.bindValue(0, file);
+            tagOf.bindValue(1, file);
+            if (!Exec(tagOf, error))
                 return false;
-            if (panelOf.next())
-                dirty.insert(panelOf.value(0).toString());
+            while (tagOf.next())
+                intake.Touch(tagOf.value(0).toByteArray());
             for (QSqlQuery& q : drop) {
                 q.bindValue(0, file);
                 if (!Exec(q, error))
@@ -556,55 +775,24 @@ bool RegisterIndex::Refresh(QString* error) {
 
     const qint64 listedMs = clock.restart();
 
-    // Each panel's newest state among the files read now: the one its summary may show.
-    struct Newest {
-        qint64 at = 0;
-        QString file;
-        QByteArray hash;
-        QByteArray json;
-    };
-    QHash<QString, Newest> newest;
-    Writer writer(db);
-    qint64 readMs = 0;
-    for (qsizetype from = 0; from < fresh.size(); from += ReadBatch) {
-        std::vector<ReadFile> batch;
-        for (qsizetype i = from; i < std::min(fresh.size(), from + ReadBatch); ++i)
-            batch.push_back({fresh[i].first, fresh[i].second, {}, {}, {}, {}, {}});
-        QElapsedTimer reading;
-        reading.start();
-        ReadAll(root, batch);
-        readMs += reading.elapsed();
-        for (const ReadFile& r : batch) {
-            ++read_;
-            if (!r.record) {
-                if (!writer.Seen(r.file, r.stamp, r.problem, error))
-                    return false;
-                continue;
-            }
-            if (!writer.Record(r, error) || !writer.Seen(r.file, r.stamp, {}, error))
-                return false;
-            dirty.insert(r.record->panel);
-            if (r.state.isEmpty())
-                continue;
-            Newest& n = newest[r.record->panel];
-            const qint64 at = Ms(r.record->at);
-            if (n.file.isEmpty() || at > n.at || (at == n.at && r.file > n.file))
-                n = {at, r.file, r.after.isEmpty() ? r.before : r.after, r.state};
+    // New files whose names tell their panel wait; those of the first layout are read whole.
+    QList<std::pair<QString, FileStamp>> whole;
+    for (const auto& [file, stamp] : fresh) {
+        const std::optional<RecordName> name = ParseRecordFileName(QFileInfo(file).fileName());
+        if (!name || !name->content || stamp.size > RecordMaxBytes) {
+            whole.append({file, stamp});
+            continue;
         }
-    }
-    const qint64 writtenMs = clock.restart() - readMs;
-    QHash<QByteArray, QByteArray> states;
-    for (const Newest& n : std::as_const(newest))
-        states.insert(n.hash, n.json);
-    for (const QString& key : dirty)
-        if (!Summarise(db, root, key, states, error))
+        if (!intake.writer().Pending(file, stamp, *name, error))
             return false;
-    // States no panel is left in any more.
-    if (!dirty.isEmpty() &&
-        !Exec(db,
-              QStringLiteral("DELETE FROM states WHERE hash NOT IN (SELECT state FROM panels WHERE state IS "
-                             "NOT NULL)"),
-              error))
+        intake.Touch(name->content->panelTag);
+    }
+    const qint64 pendingMs = clock.restart();
+    if (!intake.Take(whole, false, error) || !intake.Settle(error))
+        return false;
+    read_ = intake.read();
+    const qint64 writtenMs = clock.restart() - intake.readMs();
+    if (!intake.Summarise(error))
         return false;
     const qint64 summarisedMs = clock.restart();
     {
@@ -626,16 +814,41 @@ bool RegisterIndex::Refresh(QString* error) {
                 return false;
         }
     }
-    if (!Exec(db, QStringLiteral("COMMIT"), error))
+    if (!transaction.Commit(error))
         return false;
-    ok = true;
     qCDebug(lcRegister).nospace() << "index refreshed: " << months.size() << " month folders, "
-                                  << looked.size() << " listed, " << fresh.size() << " files read, "
-                                  << forgotten_ << " forgotten, " << dirty.size()
+                                  << looked.size() << " listed, " << fresh.size() << " new or changed, "
+                                  << read_ << " read, " << forgotten_ << " forgotten, " << intake.panels()
                                   << " panels summarised; ms: "
-                                  << "list " << listedMs << ", read " << readMs << " (" << ReadThreads()
-                                  << " threads), rows " << writtenMs << ", summaries " << summarisedMs
-                                  << ", commit " << clock.elapsed();
+                                  << "list " << listedMs << ", pending " << pendingMs << ", read "
+                                  << intake.readMs() << " (" << ReadThreads() << " threads), rows "
+                                  << writtenMs << ", summaries " << summarisedMs << ", commit "
+                                  << clock.elapsed();
+    return true;
+}
+
+bool RegisterIndex::ReadPending(const QString& pcId, const QString& key, QString* error) {
+    if (!Open(error))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    WriteTransaction transaction(db);
+    if (!transaction.Begin(error))
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT file FROM pending WHERE pc_id = ? OR tag = ?"));
+    q.bindValue(0, pcId.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(pcId));
+    q.bindValue(1, key.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(PanelTag(key)));
+    if (!Exec(q, error))
+        return false;
+    QList<std::pair<QString, FileStamp>> files;
+    while (q.next())
+        files.append({q.value(0).toString(), {}});
+    q.finish();
+    Intake intake(db, QDir(layout_.records));
+    if (!intake.Take(files, true, error) || !intake.Settle(error) || !intake.Summarise(error) ||
+        !transaction.Commit(error))
+        return false;
+    qCDebug(lcRegister).nospace() << "pending records read: " << intake.read();
     return true;
 }
 
@@ -685,8 +898,11 @@ QList<PanelSummary> RegisterIndex::Panels() const {
 QList<IndexedRecord> RegisterIndex::History(const QString& key) const {
     QList<IndexedRecord> history;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("SELECT file FROM records WHERE panel = ? ORDER BY at, file"));
+    q.prepare(
+        QStringLiteral("SELECT file, at FROM records WHERE panel = ? UNION ALL SELECT file, at FROM pending "
+                       "WHERE tag = ? ORDER BY at, file"));
     q.bindValue(0, key);
+    q.bindValue(1, PanelTag(key));
     if (!q.exec())
         return history;
     std::vector<ReadFile> files;

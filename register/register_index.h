@@ -1,8 +1,8 @@
 // The register's index: an SQLite database on this PC that holds what the record files say, brought up to
-// date from them whenever asked: in every month folder whose time moved, new, changed and vanished files
-// are found by their names, sizes and times. Records are only ever added, which moves their folder's time;
-// a file edited in place is seen once its folder changes. The files stay the truth: the index can be
-// deleted at any time and is built again.
+// date from them whenever asked (a file whose name tells its panel is read only once something needs it): in
+// every month folder whose time moved, new, changed and vanished files are found by their names, sizes and
+// times. Records are only ever added, which moves their folder's time; a file edited in place is seen once
+// its folder changes. The files stay the truth: the index can be deleted at any time and is built again.
 #pragma once
 
 #include "register/panel_key.h"
@@ -64,6 +64,9 @@ public:
     // Opens (or makes) the index and brings it up to date with the record files; false with the reason in
     // the user's words. Processes of this PC that refresh at once take turns.
     bool Refresh(QString* error);
+    // Reads the record files still known by their names only that this PC wrote (pcId) or that are of a
+    // panel (key): deciding a key looks at this PC's last records, a backup at the panel's uploads.
+    bool ReadPending(const QString& pcId, const QString& key, QString* error);
     // After Refresh: record files read anew, and those forgotten because they are gone.
     int readLast() const { return read_; }
     int forgottenLast() const { return forgotten_; }

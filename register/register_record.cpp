@@ -13,7 +13,6 @@
 namespace {
 
 const QString Format = QStringLiteral("ostrand-register-record");
-const QString NameTime = QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'");
 
 // Lengths far beyond anything this program writes, so that a foreign file cannot fill the index.
 constexpr int ShortText = 256;
@@ -360,21 +359,4 @@ std::optional<RegisterRecord> ParseRecord(const QByteArray& bytes, QString* erro
         return std::nullopt;
     }
     return rec;
-}
-
-QString RecordFileName(const QDateTime& at, const QString& pcId, qint64 process, quint64 counter) {
-    return QStringLiteral("%1_%2_%3_%4.json")
-        .arg(at.toUTC().toString(NameTime), pcId)
-        .arg(process)
-        .arg(counter);
-}
-
-QString RecordMonthFolder(const QDateTime& at) {
-    return at.toUTC().toString(QStringLiteral("yyyy-MM"));
-}
-
-bool IsRecordFileName(const QString& name) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\d{8}T\\d{6}\\.\\d{3}Z_[0-9a-f]{12}_\\d{1,10}_\\d{1,20}\\.json$"));
-    return re.match(name).hasMatch();
 }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "engine/job.h"
+#include "register/record_name.h"
 #include "register/this_pc.h"
 #include "service/panel_profile.h"
 
@@ -94,11 +95,6 @@ QByteArray RecordToBytes(const RegisterRecord& record);
 // What other PCs wrote is outside input: every field is checked for type, range and length; nullopt with
 // the reason in the user's words for a file that is no record, of another version, or damaged.
 std::optional<RegisterRecord> ParseRecord(const QByteArray& bytes, QString* error);
-
-// "20261215T100211.250Z_3f9a21c07b1e_4711_3.json"; the folder is the month of the same time.
-QString RecordFileName(const QDateTime& at, const QString& pcId, qint64 process, quint64 counter);
-QString RecordMonthFolder(const QDateTime& at);
-bool IsRecordFileName(const QString& name);
 
 // Stable names for scripts and record files.
 QString JobKindKey(JobKind kind);

@@ -34,7 +34,8 @@ RegisterRecorder::RegisterRecorder(const QString& dataFolder, PcIdentity pc)
 
 std::optional<QString> RegisterRecorder::PanelKeyFor(const PanelProfile& reading, const QString& port,
                                                      QString* error) {
-    if (!index_.Refresh(error))
+    // This PC's last record on the port may still be known by its name only.
+    if (!index_.Refresh(error) || !index_.ReadPending(pc_.id, {}, error))
         return std::nullopt;
     KeyQuestion q;
     q.identifier = reading.identifier();
@@ -107,7 +108,7 @@ std::optional<QString> RegisterRecorder::Write(RegisterRecord r, const PanelProf
     return WriteNewFile(
         [&](int) {
             return folder + QLatin1Char('/') +
-                   RecordFileName(r.at, pc_.id, process, recordCounter.fetch_add(1));
+                   RecordFileName(r.at, pc_.id, process, recordCounter.fetch_add(1), ContentTagOf(r));
         },
         RecordToBytes(r), error);
 }
@@ -115,7 +116,7 @@ std::optional<QString> RegisterRecorder::Write(RegisterRecord r, const PanelProf
 std::optional<BackupFiling> RegisterRecorder::FilingFor(const PanelProfile& reading, const QString& port,
                                                         QString* error) {
     const std::optional<QString> key = PanelKeyFor(reading, port, error);
-    if (!key)
+    if (!key || !index_.ReadPending({}, *key, error))
         return std::nullopt;
     return BackupFiling{*key, KnownContents(reading.files, index_.Uploads(*key),
                                             [this](const QByteArray& sha) { return contents_.Has(sha); })};

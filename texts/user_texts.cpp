@@ -1417,6 +1417,9 @@ QString RecordTooLarge(qint64 maximum) {
 QString RecordNameForeign() {
     return QStringLiteral("Имя файла не имя записи реестра.");
 }
+QString RecordNameDisagrees() {
+    return QStringLiteral("Имя файла не сходится с записью в нём.");
+}
 QString RecordWithoutPanel() {
     return QStringLiteral("Запись реестра не сделана: неизвестно, какой это пульт.");
 }

@@ -462,6 +462,7 @@ QString RecordVersionUnsupported(int found, int known);
 QString RecordDamaged(const QString& detail);
 QString RecordTooLarge(qint64 maximum);
 QString RecordNameForeign();
+QString RecordNameDisagrees(); // the name says another panel, time or content than the file holds
 QString RecordWithoutPanel();
 QString RegisterIndexFailed(const QString& reason);
 QString RegisterNoSqlite();

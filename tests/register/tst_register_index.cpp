@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -33,6 +34,20 @@ void Write(const QString& path, const QByteArray& bytes) {
 
 const QString Port0 = QStringLiteral("/dev/ttyUSB0");
 
+// A flash that ended done five minutes after `at`, with its line's figures and the backup kept before it.
+JobEvent FlashWithLine(const TempRegister& reg, const QString& key, const QDateTime& at,
+                       const FirmwareImage& image) {
+    JobEvent flash = Job(JobKind::Flash, Panel(key, at), Panel(key, at.addSecs(300)));
+    flash.firmware = image;
+    flash.backupPath = reg.layout().backups + "/" + key + "/000001-" +
+                       at.toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'")) + ".json";
+    LineQuality line;
+    line.traffic.bytesSent = 1100;
+    line.elapsedMs = 14;
+    flash.line = line;
+    return flash;
+}
+
 } // namespace
 
 class TstRegisterIndex : public QObject {
@@ -46,6 +61,9 @@ private slots:
     void writersAtOnceLoseNothing();
     void summaryTellsWhatPanelsRun();
     void backupsKnowTheUploadedContents();
+    void firstBuildShowsWhatReadingEverythingShows();
+    void namesThatLieAreSkipped_data();
+    void namesThatLieAreSkipped();
 };
 
 // Two PCs take turns on one panel: one history, in time order, whichever PC's index reads it.
@@ -315,13 +333,7 @@ void TstRegisterIndex::summaryTellsWhatPanelsRun() {
         index.Refresh(&error);
         return index.Panels().value(0).firmware;
     };
-    JobEvent flash = Job(JobKind::Flash, Panel("P", At(15, 10)), Panel("P", At(15, 10, 5)));
-    flash.firmware = v1;
-    flash.backupPath = reg.layout().backups + "/P/000001-20261215T100000.000Z.json";
-    LineQuality line;
-    line.traffic.bytesSent = 1100;
-    line.elapsedMs = 14;
-    flash.line = line;
+    const JobEvent flash = FlashWithLine(reg, "P", At(15, 10), v1);
     QVERIFY2(rec.RecordJob(flash, {Port0, {}, {}}, &error), qPrintable(error));
     QCOMPARE(firmware().state, FirmwareKnowledge::State::Known);
     QCOMPARE(firmware().image, v1);
@@ -379,6 +391,188 @@ void TstRegisterIndex::backupsKnowTheUploadedContents() {
     Write(rec.contents().PathOf(zima->sha256), "something else");
     filing = rec.FilingFor(Panel("P", At(15, 13)), Port0, &error);
     QCOMPARE(filing->contents.value(0), std::nullopt);
+}
+
+// A first build reads a few files per panel where the names tell which, the others when a history asks:
+// over records of both name layouts it shows what reading every file shows, and goes on doing so as files
+// come and go.
+void TstRegisterIndex::firstBuildShowsWhatReadingEverythingShows() {
+    TempRegister reg;
+    RegisterRecorder rec(reg.data(), Pc("pc"));
+    RegisterRecorder other(reg.data(), Pc("other"));
+    QString error;
+    const FirmwareImage v1{"v1.mts", 1000, QByteArray(32, '1')};
+    const FirmwareImage v2{"v2.mts", 2000, QByteArray(32, '2')};
+    const auto record = [&](RegisterRecorder& by, JobEvent e, const QString& key,
+                            const QString& port = Port0) {
+        e.panelKey = key;
+        const std::optional<QString> path = by.RecordJob(e, {port, {}, {}}, &error);
+        QVERIFY2(path, qPrintable(error));
+    };
+    // P1: readings and jobs of every kind from two PCs, the newest firmware, line and backup in older
+    // records.
+    QVERIFY(rec.RecordReading(Panel("P1", At(1, 8)), {Port0, {}, {}}, &error, "P1"));
+    record(rec, FlashWithLine(reg, "P1", At(2, 9), v1), "P1");
+    JobEvent failed =
+        Job(JobKind::VerifyImage, Panel("P1", At(3, 9)), Panel("P1", At(3, 9)), JobEnd::VerifyFailed);
+    failed.firmware = v2;
+    record(other, failed, "P1", "COM3");
+    record(rec, Job(JobKind::SaveConstants, Panel("P1", At(4, 9)), Panel("P1", At(4, 9, 1), 8000)), "P1");
+    QVERIFY(other.RecordReading(Panel("P1", At(5, 9), 7000), {"COM3", {}, {}}, &error, "P1"));
+    // P2: a flash cut short is its newest word on firmware; its newest record holds no state at all.
+    JobEvent p2flash = Job(JobKind::Flash, Panel("P2", At(2, 10)), Panel("P2", At(2, 10, 5)));
+    p2flash.firmware = v1;
+    record(rec, p2flash, "P2", "/dev/ttyUSB1");
+    JobEvent cut = Job(JobKind::Flash, Panel("P2", At(3, 10)), std::nullopt, JobEnd::ModemSilent);
+    cut.firmware = v2;
+    record(rec, cut, "P2", "/dev/ttyUSB1");
+    JobEvent refused = Job(JobKind::Erase, Panel("P2", At(4, 10)), std::nullopt, JobEnd::PortUnavailable);
+    refused.before.reset();
+    refused.job.touched = false;
+    refused.at = At(4, 10);
+    record(rec, refused, "P2", "/dev/ttyUSB2");
+    // Records of the first layout, of P1 among the others and of P3 alone, as older versions wrote them.
+    const auto firstLayout = [&](const PanelProfile& state, const QString& key, quint64 n) {
+        RegisterRecord r;
+        r.at = state.readAt;
+        r.panel = key;
+        r.pc = Pc("old");
+        r.port = {Port0, {}, {}};
+        r.after = state;
+        const QString folder = reg.layout().records + "/" + RecordMonthFolder(r.at);
+        QVERIFY(QDir().mkpath(folder));
+        Write(folder + "/" + RecordFileName(r.at, r.pc.id, 1, n), RecordToBytes(r));
+    };
+    firstLayout(Panel("P1", At(3, 12), 7500), "P1", 1);
+    firstLayout(Panel("P3", At(1, 7)), "P3", 2);
+    firstLayout(Panel("P3", At(6, 7), 100), "P3", 3);
+    // P4's newest record is damaged: its summary falls back to the one before.
+    QVERIFY(rec.RecordReading(Panel("P4", At(1, 6)), {Port0, {}, {}}, &error, "P4"));
+    const std::optional<QString> damaged =
+        rec.RecordReading(Panel("P4", At(2, 6), 10), {Port0, {}, {}}, &error, "P4");
+    QVERIFY(damaged);
+    Write(*damaged, "{\"format\": \"ostrand-register-rec");
+
+    // The same files all under names of the first layout: an index that has to read every one of them.
+    TempRegister whole;
+    const QStringList files = RecordFiles(reg.layout());
+    for (const QString& path : files) {
+        const std::optional<RecordName> name = ParseRecordFileName(QFileInfo(path).fileName());
+        QVERIFY(name);
+        const QString folder = whole.data() + "/register/records/" + QFileInfo(path).dir().dirName();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(path, folder + "/" +
+                                      RecordFileName(name->at, name->pcId, name->process, name->counter)));
+    }
+    RegisterIndex quick{reg.layout()};
+    RegisterIndex full{whole.layout()};
+    const auto same = [&] {
+        QVERIFY2(quick.Refresh(&error), qPrintable(error));
+        QVERIFY2(full.Refresh(&error), qPrintable(error));
+        const QList<PanelSummary> a = quick.Panels();
+        const QList<PanelSummary> b = full.Panels();
+        QCOMPARE(PanelsTable(a), PanelsTable(b));
+        QCOMPARE(PanelsCsv(a), PanelsCsv(b));
+        QCOMPARE(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            QCOMPARE(PanelJson(a[i]), PanelJson(b[i]));
+            QCOMPARE(HistoryText(a[i], HistoryOf(quick.History(a[i].key))),
+                     HistoryText(b[i], HistoryOf(full.History(b[i].key))));
+        }
+        QCOMPARE(quick.Skipped().size(), full.Skipped().size());
+    };
+    same();
+    QVERIFY2(quick.readLast() < full.readLast(), "the first build read every file");
+    const PanelSummary p2 = Named(quick.Panels(), "P2").first();
+    QCOMPARE(p2.firmware.state, FirmwareKnowledge::State::Uncertain);
+    QCOMPARE(p2.port.name, QStringLiteral("/dev/ttyUSB2"));
+    QCOMPARE(Named(quick.Panels(), "P4").first().records, 1);
+
+    // Files come and go on both: P1's newest record goes (the one before it was never read), P2 gets a new
+    // one.
+    const auto both = [&](const std::function<void(const QString& data)>& change) {
+        change(reg.data());
+        change(whole.data());
+    };
+    both([&](const QString& data) {
+        for (QDirIterator it(data + "/register/records", QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            if (const QString path = it.next(); path.contains("20261205T090000.000Z"))
+                QVERIFY(QFile::remove(path));
+    });
+    QVERIFY(rec.RecordReading(Panel("P2", At(7, 10)), {"/dev/ttyUSB1", {}, {}}, &error, "P2"));
+    const QStringList now = RecordFiles(reg.layout());
+    for (const QString& path : now)
+        if (!files.contains(path)) {
+            const std::optional<RecordName> name = ParseRecordFileName(QFileInfo(path).fileName());
+            QVERIFY(
+                QFile::copy(path, whole.data() + "/register/records/2026-12/" +
+                                      RecordFileName(name->at, name->pcId, name->process, name->counter)));
+        }
+    same();
+    QCOMPARE(Named(quick.Panels(), "P1").first().state->freeBytes, 8000);
+
+    // Reading the rest changes nothing that is shown.
+    QVERIFY2(quick.ReadPending(Pc("pc").id, {}, &error), qPrintable(error));
+    QVERIFY2(quick.ReadPending({}, "P1", &error), qPrintable(error));
+    same();
+}
+
+// A name that tells another panel, time, PC or content than its file holds does not choose that file: read,
+// it is skipped with the reason, and the panel shows what its other records say.
+void TstRegisterIndex::namesThatLieAreSkipped_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("kinds");
+    QTest::addColumn<int>("minutes"); // the name's time after the record's
+    QTest::addColumn<QString>("pc");
+    QTest::newRow("another panel") << "Q" << 1 << 0 << "pc";
+    QTest::newRow("a firmware it lacks") << "P" << 3 << 0 << "pc";
+    QTest::newRow("no state though it has one") << "P" << 0 << 0 << "pc";
+    QTest::newRow("another time") << "P" << 1 << 5 << "pc";
+    QTest::newRow("another PC") << "P" << 1 << 0 << "other";
+}
+
+void TstRegisterIndex::namesThatLieAreSkipped() {
+    QFETCH(QString, key);
+    QFETCH(int, kinds);
+    QFETCH(int, minutes);
+    QFETCH(QString, pc);
+    TempRegister reg;
+    RegisterRecorder rec(reg.data(), Pc("pc"));
+    QString error;
+    JobEvent flash = Job(JobKind::Flash, Panel("P", At(15, 10)), Panel("P", At(15, 10, 5)));
+    flash.firmware = FirmwareImage{"v1.mts", 1000, QByteArray(32, '1')};
+    flash.panelKey = "P";
+    QVERIFY(rec.RecordJob(flash, {Port0, {}, {}}, &error));
+    const std::optional<QString> reading =
+        rec.RecordReading(Panel("P", At(15, 11)), {Port0, {}, {}}, &error, "P");
+    QVERIFY(reading);
+
+    RegisterRecord newer;
+    newer.at = At(15, 12);
+    newer.panel = "P";
+    newer.pc = Pc("pc");
+    newer.port = {Port0, {}, {}};
+    newer.after = Panel("P", At(15, 12), 1);
+    const QString lie = RecordFileName(newer.at.addSecs(60 * minutes), Pc(pc).id, 9, 9,
+                                       RecordContentTag{PanelTag(key), RecordKinds::FromBits(kinds)});
+    Write(QFileInfo(*reading).path() + "/" + lie, RecordToBytes(newer));
+
+    RegisterIndex index{reg.layout()};
+    QVERIFY2(index.Refresh(&error), qPrintable(error));
+    const QList<SkippedRecord> skipped = index.Skipped();
+    QCOMPARE(skipped.size(), 1);
+    QCOMPARE(QFileInfo(skipped[0].file).fileName(), lie);
+    QCOMPARE(skipped[0].reason, Texts::RecordNameDisagrees());
+    const QList<PanelSummary> panels = index.Panels();
+    QCOMPARE(panels.size(), 1);
+    QCOMPARE(panels[0].key, QStringLiteral("P"));
+    QCOMPARE(panels[0].records, 2);
+    QCOMPARE(panels[0].lastAt, At(15, 11));
+    QCOMPARE(panels[0].state->freeBytes, 9000);
+    QVERIFY(panels[0].firmware.image);
+    QCOMPARE(panels[0].firmware.image->name, QStringLiteral("v1.mts"));
+    QCOMPARE(index.History("P").size(), 2);
 }
 
 // The second writer process of writersAtOnceLoseNothing.
