@@ -1,8 +1,7 @@
 // Reading the command line's files with the program's refusals.
 #include "cli/chosen_files.h"
 
-#include "cli/cli_arguments.h"
-#include "cli/panel_command.h"
+#include "cli/usage_error.h"
 #include "device/firmware.h"
 #include "device/firmware_image.h"
 #include "engine/chosen_file.h"

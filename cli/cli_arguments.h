@@ -1,36 +1,58 @@
-// The command line of ostrand-cli: global options, the command and its operands, checked for form only
-// (what the panel holds is checked once it has been read).
+// The command line of ostrand-cli as read: the command, its operands and its options, checked for form only
+// (what the panel holds is checked once it has been read). How it is read: cli/command_line.h.
 #pragma once
 
-#include "cli/panels_arguments.h"
-#include "cli/service_arguments.h"
+#include "cli/usage_error.h"
 
+#include <QDateTime>
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
+struct CommandRow;
 
-// A command line the program cannot run; the text is one line for stderr.
-class UsageError : public std::runtime_error {
-public:
-    explicit UsageError(const QString& text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromStdString(what()); }
+// Every option of the line. The command table says which commands take which; the first five every command
+// takes.
+enum class CliOption : unsigned {
+    Json = 1u << 0,
+    Quiet = 1u << 1,
+    Verbose = 1u << 2,
+    Help = 1u << 3,
+    Version = 1u << 4,
+    Port = 1u << 5,
+    Yes = 1u << 6,
+    Watch = 1u << 7,
+    KeepPlans = 1u << 8,
+    NoKeepPlans = 1u << 9,
+    Force = 1u << 10,
+    Output = 1u << 11,
+    DryRun = 1u << 12,
+    SkipDone = 1u << 13,
+    WithFiles = 1u << 14,
+    NoBackup = 1u << 15,
+    Trace = 1u << 16,
+    Csv = 1u << 17,
+    Html = 1u << 18,
+    Since = 1u << 19,
+};
+Q_DECLARE_FLAGS(CliOptions, CliOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(CliOptions)
+
+// What the service tools take.
+struct ServiceOptions {
+    bool noBackup = false;  // no automatic backup before firmware writes, erasing and constants saves
+    QString trace;          // --trace FILE: every frame of the line, a file per port
+    QString output;         // backup -o FILE
+    bool dryRun = false;    // run --dry-run: read and tell, write nothing
+    bool skipDone = false;  // run --skip-done: leave out the panels the register shows done with the plan
+    bool withFiles = false; // restore --with-files: the missing files whose contents the register keeps too
 };
 
-enum class CliCommand {
-    Ports,
-    Info,
-    Flash,
-    Upload,
-    Remove,
-    Erase,
-    ConstantsSet,
-    Backup,
-    Diff,
-    Restore,
-    Verify,
-    Run,
-    Panels
+// What `panels` takes: the register's forms and its time filter.
+struct PanelsOptions {
+    bool csv = false;
+    QString html;    // --html FILE
+    QDateTime since; // --since DATE, UTC; invalid: all
 };
 
 struct CliArguments {
@@ -41,22 +63,12 @@ struct CliArguments {
     bool yes = false;
     bool watch = false;    // ports --watch: follow the ports until interrupted
     bool keepPlans = true; // remove, upload, erase: plans follow their files by name (--no-keep-plans: no)
-    QString plansOption;   // --keep-plans or --no-keep-plans as given, for the check of where it belongs
     bool force = false;    // write what is most likely a mistake: see the commands that take it
     bool help = false;
     bool version = false;
-    CliCommand command = CliCommand::Info;
-    QStringList operands; // the command's own arguments
+    CliOptions given;                    // every option on the line, for the check of where it belongs
+    const CommandRow* command = nullptr; // its row in the command table; none with --help or --version
+    QStringList operands;                // the command's own arguments
     ServiceOptions service;
     PanelsOptions panels;
 };
-
-// Throws UsageError. --help and --version need no command.
-CliArguments ParseCliArguments(const QStringList& args);
-// Whether the results are to be JSON, asked of a command line that may not parse: its errors are JSON too.
-bool AsksForJson(const QStringList& args);
-
-// The file numbers of `remove` (1..255), each once, highest first.
-QList<int> ParseFileNumbers(const QStringList& operands);
-
-QString CliUsage();

@@ -2,8 +2,8 @@
 // the window's).
 #include "cli/constants_change.h"
 
-#include "cli/cli_arguments.h"
 #include "cli/panel_snapshot.h"
+#include "cli/usage_error.h"
 #include "texts/user_texts.h"
 
 #include <QJsonValue>

@@ -2,7 +2,6 @@
 // refresh showed it, and what its result says.
 #pragma once
 
-#include "cli/cli_arguments.h"
 #include "cli/outcome.h"
 #include "cli/panel_snapshot.h"
 #include "cli/service_report.h"
@@ -11,7 +10,6 @@
 #include <QJsonObject>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 // The command's jobs on one panel, asked of the engine one after another.
@@ -51,14 +49,3 @@ public:
     // What a port where the command succeeded prints without --json.
     virtual QString Text(const PortResult& result) const = 0;
 };
-
-// A file given on the command line that no panel could take (too large); the text is for stderr.
-class RefusedFile : public std::runtime_error {
-public:
-    explicit RefusedFile(const QString& text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromStdString(what()); }
-};
-
-// The command line's command with its operands checked and its files read; nullptr for `ports`. Throws
-// UsageError for an operand that cannot be used, and RefusedFile for a file no panel could take.
-std::unique_ptr<PanelCommand> MakePanelCommand(const CliArguments& args);

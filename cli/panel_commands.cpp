@@ -1,13 +1,17 @@
 // The commands that read or change a panel: info, flash, upload, remove, erase and constants set.
+#include "cli/panel_commands.h"
+
 #include "cli/chosen_files.h"
 #include "cli/constants_change.h"
-#include "cli/panel_command.h"
-#include "cli/service_commands.h"
+#include "device/constants.h"
 #include "filestore/upload_checks.h"
 #include "texts/user_texts.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -239,43 +243,50 @@ private:
 
 } // namespace
 
-std::unique_ptr<PanelCommand> MakePanelCommand(const CliArguments& args) {
-    switch (args.command) {
-    case CliCommand::Ports:
-        return nullptr; // a probe of the ports, not a command on a panel
-    case CliCommand::Info:
-        return std::make_unique<InfoCommand>();
-    case CliCommand::Flash:
-        return std::make_unique<FlashCommand>(ReadImage(args.operands.first(), args.force));
-    case CliCommand::Upload: {
-        std::vector<UploadCommand::File> files;
-        for (const QString& path : args.operands) {
-            UploadCommand::File f{
-                QFileInfo(path).absoluteFilePath(),
-                ReadForPanel(path, MaxStoreSize, UploadRefusalText(UploadRefusal::urTooLarge))};
-            // A file of no known type is refused before any port is opened; a second copy needs the panel.
-            if (const QStringList doubts = UploadDoubts(f.path, f.contents, {});
-                !doubts.isEmpty() && !args.force)
-                throw UsageError(doubts.join(QStringLiteral("; ")) + Texts::UploadForceHint());
-            files.push_back(std::move(f));
-        }
-        return std::make_unique<UploadCommand>(std::move(files), args.keepPlans, args.force);
+std::unique_ptr<PanelCommand> MakeInfoCommand(const CliArguments&) {
+    return std::make_unique<InfoCommand>();
+}
+
+std::unique_ptr<PanelCommand> MakeFlashCommand(const CliArguments& args) {
+    return std::make_unique<FlashCommand>(ReadImage(args.operands.first(), args.force));
+}
+
+std::unique_ptr<PanelCommand> MakeUploadCommand(const CliArguments& args) {
+    std::vector<UploadCommand::File> files;
+    for (const QString& path : args.operands) {
+        UploadCommand::File f{QFileInfo(path).absoluteFilePath(),
+                              ReadForPanel(path, MaxStoreSize, UploadRefusalText(UploadRefusal::urTooLarge))};
+        // A file of no known type is refused before any port is opened; a second copy needs the panel.
+        if (const QStringList doubts = UploadDoubts(f.path, f.contents, {}); !doubts.isEmpty() && !args.force)
+            throw UsageError(doubts.join(QStringLiteral("; ")) + Texts::UploadForceHint());
+        files.push_back(std::move(f));
     }
-    case CliCommand::Remove:
-        return std::make_unique<RemoveCommand>(ParseFileNumbers(args.operands), args.keepPlans);
-    case CliCommand::Erase:
-        return std::make_unique<EraseCommand>(args.keepPlans);
-    case CliCommand::ConstantsSet:
-        return std::make_unique<ConstantsSetCommand>(args.operands, args.force);
-    case CliCommand::Backup:
-    case CliCommand::Diff:
-    case CliCommand::Restore:
-    case CliCommand::Verify:
-        return MakeServiceCommand(args);
-    case CliCommand::Run:
-        return nullptr; // a workshop run drives its units itself
-    case CliCommand::Panels:
-        return nullptr; // the register is read, no panel
+    return std::make_unique<UploadCommand>(std::move(files), args.keepPlans, args.force);
+}
+
+std::unique_ptr<PanelCommand> MakeRemoveCommand(const CliArguments& args) {
+    return std::make_unique<RemoveCommand>(ParseFileNumbers(args.operands), args.keepPlans);
+}
+
+std::unique_ptr<PanelCommand> MakeEraseCommand(const CliArguments& args) {
+    return std::make_unique<EraseCommand>(args.keepPlans);
+}
+
+std::unique_ptr<PanelCommand> MakeConstantsSetCommand(const CliArguments& args) {
+    return std::make_unique<ConstantsSetCommand>(args.operands, args.force);
+}
+
+QList<int> ParseFileNumbers(const QStringList& operands) {
+    QList<int> numbers;
+    for (const QString& s : operands) {
+        bool ok = false;
+        const int n = s.toInt(&ok);
+        if (!ok || n < 1 || n > MaxFiles)
+            throw UsageError(Texts::CliNotFileNumber(s, MaxFiles));
+        if (!numbers.contains(n))
+            numbers << n;
     }
-    return nullptr;
+    // Highest first: removing a file renumbers only the files behind it.
+    std::sort(numbers.begin(), numbers.end(), std::greater<>());
+    return numbers;
 }

@@ -1,8 +1,8 @@
 // Running one command on every port at once, one link engine each, and reporting the results.
 #pragma once
 
+#include "cli/cli_arguments.h"
 #include "cli/panel_command.h"
-#include "cli/service_arguments.h"
 
 #include <QStringList>
 

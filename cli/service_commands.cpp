@@ -198,18 +198,19 @@ private:
 
 } // namespace
 
-std::unique_ptr<PanelCommand> MakeServiceCommand(const CliArguments& args) {
-    switch (args.command) {
-    case CliCommand::Backup:
-        return std::make_unique<BackupCommand>(args.service.output);
-    case CliCommand::Diff:
-        return std::make_unique<DiffCommand>(args.operands.first(), ProfileOrThrow(args.operands.first()));
-    case CliCommand::Restore:
-        return std::make_unique<RestoreCommand>(args.operands.first(), BackupOrThrow(args.operands.first()),
-                                                args.service.withFiles);
-    case CliCommand::Verify:
-        return std::make_unique<VerifyCommand>(ReadImage(args.operands.first(), args.force));
-    default:
-        return nullptr;
-    }
+std::unique_ptr<PanelCommand> MakeBackupCommand(const CliArguments& args) {
+    return std::make_unique<BackupCommand>(args.service.output);
+}
+
+std::unique_ptr<PanelCommand> MakeDiffCommand(const CliArguments& args) {
+    return std::make_unique<DiffCommand>(args.operands.first(), ProfileOrThrow(args.operands.first()));
+}
+
+std::unique_ptr<PanelCommand> MakeRestoreCommand(const CliArguments& args) {
+    return std::make_unique<RestoreCommand>(args.operands.first(), BackupOrThrow(args.operands.first()),
+                                            args.service.withFiles);
+}
+
+std::unique_ptr<PanelCommand> MakeVerifyCommand(const CliArguments& args) {
+    return std::make_unique<VerifyCommand>(ReadImage(args.operands.first(), args.force));
 }

@@ -1,7 +1,7 @@
 // Traces named per port and opened up front; the backup writer put on the engine's thread.
 #include "cli/service_tools.h"
 
-#include "cli/cli_arguments.h"
+#include "cli/usage_error.h"
 #include "engine/backup_writer.h"
 #include "engine/engine_thread.h"
 #include "register/register_feed.h"

@@ -2,7 +2,7 @@
 // that asks for them.
 #pragma once
 
-#include "cli/service_arguments.h"
+#include "cli/cli_arguments.h"
 #include "link/traffic_tap.h"
 
 #include <QStringList>

@@ -1,10 +1,13 @@
 // Reading the window's port setting from the same store, with the window's own check of its type.
 #include "cli/stored_port.h"
 
-#include "cli/cli_arguments.h"
+#include "cli/usage_error.h"
 #include "port/port_setting.h"
 #include "texts/user_texts.h"
 
+namespace {
+
+// Empty when none is stored.
 QString StoredPortName() {
     const auto settings = OpenPortSettings();
     // A store that cannot be read counts as one without the value, as the window takes it.
@@ -14,4 +17,15 @@ QString StoredPortName() {
     if (value.typeId() != QMetaType::QString)
         throw UsageError(Texts::SettingWrongType(PortSettingKey, settings->fileName()));
     return value.toString().trimmed();
+}
+
+} // namespace
+
+QStringList PortsOrStored(const QStringList& named) {
+    if (!named.isEmpty())
+        return named;
+    const QString stored = StoredPortName();
+    if (stored.isEmpty())
+        throw UsageError(Texts::CliNoPortStored());
+    return {stored};
 }

@@ -1,7 +1,8 @@
 // The port chosen in the window's settings dialog, for a command line that names none.
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
-// The stored name; empty when none is stored. Throws UsageError when the stored value is not a name.
-QString StoredPortName();
+// The ports named on the command line, or else the stored one. Throws UsageError when there is neither, or
+// when the stored value is not a name.
+QStringList PortsOrStored(const QStringList& named);

@@ -3,9 +3,8 @@
 #include "cli/workshop_plan.h"
 
 #include "cli/chosen_files.h"
-#include "cli/cli_arguments.h"
 #include "cli/constants_change.h"
-#include "cli/panel_command.h"
+#include "cli/usage_error.h"
 #include "device/constants_rules.h"
 #include "filestore/upload_checks.h"
 #include "texts/user_texts.h"

@@ -3,9 +3,9 @@
 #include "cli/workshop_run.h"
 
 #include "cli/console.h"
-#include "cli/panel_command.h"
 #include "cli/progress_meter.h"
 #include "cli/stop_signals.h"
+#include "cli/usage_error.h"
 #include "cli/workshop_numbering.h"
 #include "cli/workshop_progress.h"
 #include "cli/workshop_summary.h"

@@ -2,7 +2,7 @@
 // reports of its jobs.
 #include "cli/workshop_unit.h"
 
-#include "cli/cli_arguments.h"
+#include "cli/usage_error.h"
 #include "cli/workshop_done.h"
 #include "device/constants_rules.h"
 #include "engine/job_words.h"
