@@ -1,11 +1,11 @@
 // ostrand-cli: the configurator's jobs from the command line, on the same link engine as the window.
+#include "cli/arguments/stored_port.h"
 #include "cli/command_line.h"
 #include "cli/command_table.h"
+#include "cli/commands/panel_command.h"
+#include "cli/commands/port_runs.h"
 #include "cli/console.h"
 #include "cli/outcome.h"
-#include "cli/panel_command.h"
-#include "cli/port_runs.h"
-#include "cli/stored_port.h"
 #include "link/log_categories.h"
 #include "texts/user_texts.h"
 

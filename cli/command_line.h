@@ -2,7 +2,7 @@
 // to "--"), the command, its operands, and each option only with a command that takes it.
 #pragma once
 
-#include "cli/cli_arguments.h"
+#include "cli/arguments/cli_arguments.h"
 
 #include <QString>
 #include <QStringList>

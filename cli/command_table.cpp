@@ -2,12 +2,12 @@
 // says.
 #include "cli/command_table.h"
 
-#include "cli/panel_commands.h"
-#include "cli/panels_arguments.h"
-#include "cli/panels_command.h"
-#include "cli/port_probe.h"
-#include "cli/service_commands.h"
-#include "cli/workshop_run.h"
+#include "cli/arguments/panels_arguments.h"
+#include "cli/commands/panel_commands.h"
+#include "cli/commands/panels_command.h"
+#include "cli/commands/port_probe.h"
+#include "cli/commands/service_commands.h"
+#include "cli/workshop/run.h"
 #include "port/port_names.h"
 #include "texts/user_texts.h"
 

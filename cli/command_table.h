@@ -4,7 +4,7 @@
 // (cli/command_line.h) and main runs what the command's row names. A new command is a row here.
 #pragma once
 
-#include "cli/cli_arguments.h"
+#include "cli/arguments/cli_arguments.h"
 
 #include <QLatin1String>
 #include <QString>
