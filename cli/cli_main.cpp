@@ -1,13 +1,11 @@
 // ostrand-cli: the configurator's jobs from the command line, on the same link engine as the window.
-#include "cli/cli_arguments.h"
+#include "cli/arguments/stored_port.h"
+#include "cli/command_line.h"
+#include "cli/command_table.h"
+#include "cli/commands/panel_command.h"
+#include "cli/commands/port_runs.h"
 #include "cli/console.h"
 #include "cli/outcome.h"
-#include "cli/panel_command.h"
-#include "cli/panels_command.h"
-#include "cli/port_probe.h"
-#include "cli/port_runs.h"
-#include "cli/stored_port.h"
-#include "cli/workshop_run.h"
 #include "link/log_categories.h"
 #include "texts/user_texts.h"
 
@@ -53,23 +51,14 @@ int main(int argc, char** argv) {
         WriteStdout(QStringLiteral("ostrand-cli %1\n").arg(QCoreApplication::applicationVersion()));
         return ExitCode::Done;
     }
-    if (args.command == CliCommand::Panels)
-        return RunPanels(args);
-    if (args.command == CliCommand::Ports)
-        return args.watch ? WatchPorts(args.json, args.quiet) : ProbePorts(args.ports, args.json);
 
+    const CommandRow& row = *args.command;
     try {
         // Files are read and every operand checked before any port is opened.
-        const std::unique_ptr<PanelCommand> command = MakePanelCommand(args);
-        QStringList ports = args.ports;
-        if (ports.isEmpty()) {
-            const QString stored = StoredPortName();
-            if (stored.isEmpty())
-                return Fail(ExitCode::Usage, Outcome::UsageError, Texts::CliNoPortStored(), args.json);
-            ports << stored;
-        }
-        if (args.command == CliCommand::Run)
-            return RunWorkshop(args, ports);
+        const std::unique_ptr<PanelCommand> command = row.onPanel ? row.onPanel(args) : nullptr;
+        const QStringList ports = row.needsPort ? PortsOrStored(args.ports) : args.ports;
+        if (!command)
+            return row.program(args, ports);
         return RunOnPorts(ports, *command, {args.json, args.quiet, args.verbose, args.service});
     } catch (const UsageError& e) {
         return Fail(ExitCode::Usage, Outcome::UsageError, e.text(), args.json);

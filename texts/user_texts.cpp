@@ -566,9 +566,6 @@ QString OptionNeedsValue(const QString& option) {
 QString ServiceOperandMissing(const QString& command) {
     return QStringLiteral("%1: не задан файл").arg(command);
 }
-QString ServiceOperandExtra(const QString& command, const QString& operand) {
-    return QStringLiteral("%1: лишний аргумент «%2»").arg(command, operand);
-}
 QString RestoreNeedsYes() {
     return QStringLiteral("restore перезаписывает константы пульта: подтвердите ключом --yes");
 }

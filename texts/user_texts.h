@@ -201,7 +201,6 @@ QString CliServiceCommands(); // their lines of the usage
 QString CliServiceOptions();
 QString OptionNeedsValue(const QString& option);
 QString ServiceOperandMissing(const QString& command);
-QString ServiceOperandExtra(const QString& command, const QString& operand);
 QString RestoreNeedsYes();
 QString OutputOnlyWithBackup();
 QString OutputWithSeveralPorts();

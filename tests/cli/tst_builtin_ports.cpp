@@ -1,6 +1,6 @@
 // `ports --watch` starts with the built-in ports present: those sysfs shows a UART behind, not every device
 // node the kernel made.
-#include "cli/port_probe.h"
+#include "cli/commands/port_probe.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The progress line's arithmetic on a scripted clock: the bar over every port's queue, the rate from the
 // commands answered, the time left, and the redraw limit.
-#include "cli/progress_meter.h"
+#include "cli/commands/progress_meter.h"
 
 #include <QTest>
 

@@ -1,8 +1,7 @@
 // The workshop plan read and checked on its own: identifiers numbered per unit, files read from the plan's
 // folder with the names and sizes the panel will list, and every mistake refused before a port opens.
-#include "cli/cli_arguments.h"
-#include "cli/panel_command.h"
-#include "cli/workshop_plan.h"
+#include "cli/usage_error.h"
+#include "cli/workshop/plan.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // What makes a workshop run restartable, on its own: the identifier each unit is given (from the plan and
 // the register, never from its place in --port), when the register shows a panel done with the plan, and
 // the command that retries the failed ports.
-#include "cli/workshop_done.h"
-#include "cli/workshop_numbering.h"
-#include "cli/workshop_summary.h"
+#include "cli/workshop/done.h"
+#include "cli/workshop/numbering.h"
+#include "cli/workshop/summary.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 // What a workshop unit must end with, from a panel's reading and the plan, without a panel: the files it
 // keeps, uploads and removes, the constants it writes, and the plans that refuse.
-#include "cli/workshop_target.h"
+#include "cli/workshop/target.h"
 #include "filestore/file_type_name.h"
 
 #include <QTest>

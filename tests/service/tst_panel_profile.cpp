@@ -1,6 +1,6 @@
 // Panel profiles: made only from a panel read in full, written as the documented JSON, read back the same,
 // and refused with the field named when damaged, of another version, or no profile at all.
-#include "cli/panel_snapshot.h"
+#include "cli/commands/panel_snapshot.h"
 #include "service/panel_profile.h"
 #include "texts/user_texts.h"
 
