@@ -7,7 +7,7 @@
 #include "cli/console.h"
 #include "cli/outcome.h"
 #include "link/log_categories.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

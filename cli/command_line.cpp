@@ -3,7 +3,7 @@
 #include "cli/command_line.h"
 
 #include "cli/command_table.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "cli/commands/service_commands.h"
 #include "cli/workshop/run.h"
 #include "port/port_names.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "filestore/file_type_name.h"
 #include "link/text_1251.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "device/firmware.h"
 
 #include "link/wire_bytes.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The checks and the name of a chosen firmware image.
 #include "device/firmware_image.h"
 
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Job kinds mapped to their texts.
 #include "engine/job_words.h"
 
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 QString JobName(JobKind kind) {
     switch (kind) {

@@ -5,7 +5,7 @@
 
 #include "link/frame.h"
 #include "link/message_types.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 LinkSession::LinkSession(SessionHost& host, SessionEvents& events) : host_(host), events_(events) {}
 

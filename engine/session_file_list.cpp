@@ -7,7 +7,7 @@
 #include "device/constants_rules.h"
 #include "link/log_categories.h"
 #include "link/message_types.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 void LinkSession::StartRefresh() {
     RequestStatus();

@@ -6,7 +6,7 @@
 #include "filestore/file_upload.h"
 #include "link/message_types.h"
 #include "link/wire_bytes.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/job_words.h"
 #include "link/message_types.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 #include <algorithm>
 

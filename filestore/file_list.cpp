@@ -3,7 +3,7 @@
 
 #include "link/text_1251.h"
 #include "link/wire_bytes.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 #include <algorithm>
 

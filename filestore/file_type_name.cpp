@@ -1,6 +1,6 @@
 // Type code captions of the file table.
 #include "filestore/file_type_name.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 QString FileTypeName(std::uint16_t code) {
     switch (code) {

@@ -2,7 +2,7 @@
 #include "filestore/upload_checks.h"
 
 #include "link/text_1251.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 FileInfo StoredFileOf(const FileUpload& upload) {
     const QByteArray& name = upload.Header.Name;

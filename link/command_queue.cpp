@@ -3,7 +3,7 @@
 
 #include "link/frame.h"
 #include "link/link_hooks.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "link/link_hooks.h"
 #include "link/log_categories.h"
 #include "link/message_types.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 void ReplyDispatcher::DispatchFrame(FrameView frame) {
     if (!frame.typed())

@@ -5,7 +5,7 @@
 #include "link/log_categories.h"
 #include "link/traffic_tap.h"
 #include "port/port_names.h"
-#include "texts/user_texts.h"
+#include "texts/port_texts.h"
 
 #include <QFile>
 

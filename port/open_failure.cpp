@@ -3,7 +3,7 @@
 
 #include "link/log_categories.h"
 #include "port/comm32.h"
-#include "texts/user_texts.h"
+#include "texts/port_texts.h"
 
 #include <QFile>
 #include <QFileInfo>

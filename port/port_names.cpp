@@ -1,9 +1,7 @@
-// Mapping of "COMn" names to serial devices, the ordered list of names a port probe tries, and what a stored
-// adapter link says about the adapter.
+// Mapping of "COMn" names to serial devices, and what a stored adapter link says about the adapter.
 #include "port/port_names.h"
 
-#include "port/serial_ports.h"
-#include "texts/user_texts.h"
+#include "texts/port_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,18 +115,6 @@ QStringList SortDeviceNames(QStringList names) {
             return c < 0;
         return a < b;
     });
-    return names;
-}
-
-QStringList ProbeCandidateNames() {
-    QStringList names;
-    for (int n = 1; n <= 16; ++n)
-        names << QStringLiteral("COM%1").arg(n);
-    for (const SerialPortEntry& port : ListSerialPorts()) {
-        const QString name = PortSettingName(port);
-        if (!names.contains(name))
-            names << name;
-    }
     return names;
 }
 

@@ -24,10 +24,6 @@ bool SamePortDevice(const QString& a, const QString& b);
 // by number, so ttyUSB2 comes before ttyUSB10.
 QStringList SortDeviceNames(QStringList names);
 
-// The names a port probe tries, in order: COM1..COM16, then the adapters ListSerialPorts finds that no
-// COMn name stands for, each by the name it would be stored under (its stable link when it has one).
-QStringList ProbeCandidateNames();
-
 // The device a path ends at once its links are followed ("/dev/serial/by-id/usb-...-port0" ->
 // "/dev/ttyUSB0"): two names of one device give one path, so they lock it under one name. Links in the
 // folders above are left as they are; udev's device links sit in plain folders. Unchanged on Windows.

@@ -1,10 +1,11 @@
 // Listing the serial ports by what they are: from udev's database on Linux when libudev is there, from Qt's
-// port information elsewhere (with the stable links found in /dev/serial/by-id on Linux).
+// port information elsewhere (with the stable links found in /dev/serial/by-id on Linux); and the names a
+// port probe tries.
 #include "port/serial_ports.h"
 
 #include "link/log_categories.h"
 #include "port/port_names.h"
-#include "texts/user_texts.h"
+#include "texts/port_texts.h"
 
 #include <QDir>
 #include <QSerialPortInfo>
@@ -115,4 +116,16 @@ std::optional<SerialPortEntry> FindPort(const QList<SerialPortEntry>& ports, con
             return port;
     }
     return std::nullopt;
+}
+
+QStringList ProbeCandidateNames() {
+    QStringList names;
+    for (int n = 1; n <= 16; ++n)
+        names << QStringLiteral("COM%1").arg(n);
+    for (const SerialPortEntry& port : ListSerialPorts()) {
+        const QString name = PortSettingName(port);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
 }

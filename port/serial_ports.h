@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -38,3 +39,7 @@ QList<SerialPortEntry> ListSerialPorts();
 
 // The entry a port name (a setting name, a device path or a link to one) stands for, among `ports`.
 std::optional<SerialPortEntry> FindPort(const QList<SerialPortEntry>& ports, const QString& name);
+
+// The names a port probe tries, in order: COM1..COM16, then the adapters ListSerialPorts finds that no
+// COMn name stands for, each by the name it would be stored under (its stable link when it has one).
+QStringList ProbeCandidateNames();

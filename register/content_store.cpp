@@ -5,7 +5,8 @@
 
 #include "register/register_log.h"
 #include "service/new_file.h"
-#include "texts/user_texts.h"
+#include "texts/register_texts.h"
+#include "texts/service_texts.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "register/register_log.h"
 #include "service/data_folder.h"
 #include "service/line_quality.h"
-#include "texts/user_texts.h"
+#include "texts/register_texts.h"
 
 #include <QDir>
 

@@ -19,7 +19,8 @@
 
 #include "register/panel_state.h"
 #include "register/register_log.h"
-#include "texts/user_texts.h"
+#include "texts/register_texts.h"
+#include "texts/service_texts.h"
 
 #include <QAtomicInteger>
 #include <QCryptographicHash>

@@ -4,7 +4,7 @@
 // or a bookmark asks for an order.
 #include "register/register_page.h"
 
-#include "texts/user_texts.h"
+#include "texts/register_texts.h"
 
 #include <QSaveFile>
 

@@ -2,7 +2,8 @@
 // version of this program, or a damaged share: a wrong field names itself and the file is not taken.
 #include "register/register_record.h"
 
-#include "texts/user_texts.h"
+#include "texts/register_texts.h"
+#include "texts/service_texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -7,7 +7,8 @@
 #include "register/panel_state.h"
 #include "register/record_copy.h"
 #include "service/new_file.h"
-#include "texts/user_texts.h"
+#include "texts/register_texts.h"
+#include "texts/service_texts.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,8 @@
 
 #include "engine/job_words.h"
 #include "service/profile_diff.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
+#include "texts/register_texts.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -106,7 +107,7 @@ QJsonObject FirmwareJson(const FirmwareKnowledge& f) {
 
 QString What(const RegisterRecord& r) {
     if (!r.job)
-        return Texts::RegisterReading();
+        return Texts::JobConnect();
     QString what = JobName(r.job->kind);
     if (r.firmware)
         what += QLatin1Char(' ') +

@@ -4,7 +4,7 @@
 #include "register/restore_plan.h"
 
 #include "filestore/file_upload.h"
-#include "texts/user_texts.h"
+#include "texts/register_texts.h"
 
 #include <QHash>
 

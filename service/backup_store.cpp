@@ -6,7 +6,7 @@
 #include "link/log_categories.h"
 #include "service/data_folder.h"
 #include "service/new_file.h"
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The line's figures for a job, added up, judged and put in words.
 #include "service/line_quality.h"
 
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // another process or another PC on a share, so no "is it free?" check can race with another writer.
 #include "service/new_file.h"
 
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 // refused with the field named instead of being restored wrongly.
 #include "service/panel_profile.h"
 
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,8 @@
 
 #include "filestore/file_list.h"
 #include "filestore/file_type_name.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
+#include "texts/service_texts.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -95,7 +96,7 @@ QString DaylightInWords(int value) {
 
 QString PlanInWords(const ProfilePlan& plan) {
     if (!plan.number)
-        return Texts::DiffPlanNone();
+        return Texts::PlanNone();
     return plan.name ? Texts::DiffPlanFile(*plan.number, ShownFileName(*plan.name))
                      : Texts::DiffPlanNotStored(*plan.number);
 }

@@ -2,7 +2,7 @@
 // when complete.
 #include "service/profile_file.h"
 
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 #include "userfile/user_file.h"
 
 #include <QSaveFile>

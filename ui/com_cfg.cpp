@@ -3,7 +3,7 @@
 
 #include "port/port_names.h"
 #include "port/port_watcher.h"
-#include "texts/user_texts.h"
+#include "texts/window_texts.h"
 #include "ui/window_font.h"
 
 #include <QAbstractItemView>

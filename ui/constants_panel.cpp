@@ -2,7 +2,8 @@
 #include "ui/constants_panel.h"
 
 #include "device/constants_rules.h"
-#include "texts/user_texts.h"
+#include "texts/front_texts.h"
+#include "texts/window_texts.h"
 #include "ui/plan_chooser.h"
 #include "ui/vzEdit.h"
 #include "ui/window_look.h"

@@ -2,7 +2,8 @@
 #include "ui/file_table.h"
 
 #include "filestore/file_type_name.h"
-#include "texts/user_texts.h"
+#include "texts/front_texts.h"
+#include "texts/window_texts.h"
 #include "ui/window_look.h"
 
 #include <QGroupBox>

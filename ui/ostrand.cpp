@@ -2,7 +2,7 @@
 #include "ui/ostrand.h"
 
 #include "engine/job_words.h"
-#include "texts/user_texts.h"
+#include "texts/window_texts.h"
 #include "trace/traffic_trace.h"
 #include "ui/com_cfg.h"
 #include "ui/constants_panel.h"

@@ -1,7 +1,7 @@
 // Application-level error box.
 #include "ui/ostrand_application.h"
 
-#include "texts/user_texts.h"
+#include "texts/window_texts.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>

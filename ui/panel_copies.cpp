@@ -8,7 +8,8 @@
 #include "register/restore_plan.h"
 #include "service/profile_diff.h"
 #include "service/profile_file.h"
-#include "texts/user_texts.h"
+#include "texts/front_texts.h"
+#include "texts/window_texts.h"
 #include "ui/profile_diff_dialog.h"
 
 #include <QDateTime>

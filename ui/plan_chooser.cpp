@@ -2,7 +2,8 @@
 #include "ui/plan_chooser.h"
 
 #include "device/constants_rules.h"
-#include "texts/user_texts.h"
+#include "texts/front_texts.h"
+#include "texts/service_texts.h"
 
 #include <QComboBox>
 

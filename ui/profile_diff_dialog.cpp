@@ -1,7 +1,7 @@
 // A plain list of the differences: the engineer reads it before deciding to restore.
 #include "ui/profile_diff_dialog.h"
 
-#include "texts/user_texts.h"
+#include "texts/window_texts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -6,7 +6,9 @@
 #include "register/record_copy.h"
 #include "register/register_page.h"
 #include "register/register_report.h"
-#include "texts/user_texts.h"
+#include "texts/front_texts.h"
+#include "texts/register_texts.h"
+#include "texts/window_texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,7 +124,7 @@ RegisterDialog::RegisterDialog(const QString& dataFolder, QWidget* parent)
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* csv = buttons->addButton(Texts::RegisterExportCsv(), QDialogButtonBox::ActionRole);
     QPushButton* html = buttons->addButton(Texts::RegisterExportHtml(), QDialogButtonBox::ActionRole);
-    QPushButton* close = buttons->addButton(Texts::RegisterCloseButton(), QDialogButtonBox::RejectRole);
+    QPushButton* close = buttons->addButton(Texts::CloseButton(), QDialogButtonBox::RejectRole);
     connect(csv, &QPushButton::clicked, this, [this] { AskExport(false); });
     connect(html, &QPushButton::clicked, this, [this] { AskExport(true); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

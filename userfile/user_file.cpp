@@ -2,7 +2,7 @@
 // swapped in between a look at the name and the reading.
 #include "userfile/user_file.h"
 
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 
 #include <QFile>
 #include <QFileInfo>

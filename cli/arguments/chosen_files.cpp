@@ -5,7 +5,7 @@
 #include "device/firmware.h"
 #include "device/firmware_image.h"
 #include "engine/chosen_file.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
 
 QByteArray ReadForPanel(const QString& path, qint64 limit, const QString& tooLargeText) {
     ChosenFile file;

@@ -4,7 +4,8 @@
 
 #include "cli/commands/panel_snapshot.h"
 #include "cli/usage_error.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
+#include "texts/front_texts.h"
 
 #include <QJsonValue>
 

@@ -2,7 +2,7 @@
 #include "cli/arguments/panels_arguments.h"
 
 #include "cli/arguments/cli_arguments.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
 
 QDateTime PanelsSince(const QString& text) {
     const QDate day = QDate::fromString(text, Qt::ISODate);

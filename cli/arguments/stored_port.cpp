@@ -3,7 +3,8 @@
 
 #include "cli/usage_error.h"
 #include "port/port_setting.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
+#include "texts/front_texts.h"
 
 namespace {
 

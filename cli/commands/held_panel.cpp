@@ -3,7 +3,7 @@
 #include "cli/commands/held_panel.h"
 
 #include "engine/job_words.h"
-#include "texts/user_texts.h"
+#include "texts/front_texts.h"
 
 #include <QDateTime>
 

@@ -5,7 +5,7 @@
 #include "cli/arguments/constants_change.h"
 #include "device/constants.h"
 #include "filestore/upload_checks.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -3,7 +3,9 @@
 #include "cli/commands/panel_snapshot.h"
 
 #include "filestore/file_type_name.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
+#include "texts/front_texts.h"
+#include "texts/service_texts.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

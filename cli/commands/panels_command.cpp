@@ -10,7 +10,8 @@
 #include "register/register_page.h"
 #include "register/register_report.h"
 #include "service/data_folder.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
+#include "texts/front_texts.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -6,6 +6,7 @@
 #include "cli/outcome.h"
 #include "engine/engine_thread.h"
 #include "port/port_names.h"
+#include "port/serial_ports.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,7 +5,9 @@
 #include "engine/backup_writer.h"
 #include "engine/job_words.h"
 #include "register/register_feed.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
+#include "texts/front_texts.h"
+#include "texts/link_texts.h"
 
 #include <QTimer>
 

@@ -7,7 +7,8 @@
 #include "cli/console.h"
 #include "cli/stop_signals.h"
 #include "register/register_feed.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
+#include "texts/link_texts.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -5,7 +5,7 @@
 #include "cli/console.h"
 #include "cli/stop_signals.h"
 #include "port/port_watcher.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
 
 #include <QCoreApplication>
 #include <QFile>

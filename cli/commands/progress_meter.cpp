@@ -1,7 +1,7 @@
 // Progress arithmetic: the bar from the queues, the rate from the commands answered over the last seconds.
 #include "cli/commands/progress_meter.h"
 
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,8 @@
 #include "service/data_folder.h"
 #include "service/profile_diff.h"
 #include "service/profile_file.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
+#include "texts/front_texts.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include "engine/engine_thread.h"
 #include "register/register_feed.h"
 #include "service/backup_setting.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
 #include "trace/traffic_trace.h"
 
 #include <QFileInfo>

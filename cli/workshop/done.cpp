@@ -3,7 +3,7 @@
 #include "cli/workshop/done.h"
 
 #include "register/panel_state.h"
-#include "texts/user_texts.h"
+#include "texts/workshop_texts.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

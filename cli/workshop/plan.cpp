@@ -7,7 +7,10 @@
 #include "cli/usage_error.h"
 #include "device/constants_rules.h"
 #include "filestore/upload_checks.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
+#include "texts/front_texts.h"
+#include "texts/link_texts.h"
+#include "texts/workshop_texts.h"
 #include "userfile/user_file.h"
 
 #include <QDir>

@@ -15,7 +15,8 @@
 #include "filestore/file_list.h"
 #include "register/register_feed.h"
 #include "service/data_folder.h"
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
+#include "texts/workshop_texts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ QStringList Shown(QStringList stored) {
 
 QString PlanText(const ProfilePlan& plan) {
     if (!plan.number)
-        return Texts::DiffPlanNone();
+        return Texts::PlanNone();
     return plan.name ? Texts::DiffPlanFile(*plan.number, ShownFileName(*plan.name))
                      : Texts::DiffPlanNotStored(*plan.number);
 }

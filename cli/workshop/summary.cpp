@@ -2,7 +2,7 @@
 // any option the user chose comes back as it was typed.
 #include "cli/workshop/summary.h"
 
-#include "texts/user_texts.h"
+#include "texts/workshop_texts.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

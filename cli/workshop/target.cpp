@@ -3,7 +3,8 @@
 #include "cli/workshop/target.h"
 
 #include "device/constants_rules.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
+#include "texts/workshop_texts.h"
 
 #include <algorithm>
 
@@ -28,10 +29,8 @@ int FollowedPlan(int index, const QList<ProfileFile>& before, const QList<Profil
     const QString& name = before[index].name;
     if (index < after.size() && after[index].name == name)
         return index;
-    for (const ProfileFile& f : after)
-        if (f.name == name)
-            return f.number - 1;
-    return NoPlan;
+    const ProfileFile* found = FindFileByName(after, name);
+    return found ? found->number - 1 : NoPlan;
 }
 
 bool SameConstants(const ConstantsValues& a, const ConstantsValues& b) {
@@ -106,7 +105,7 @@ std::optional<WorkshopTarget> PlanTarget(const PanelProfile& now, const Workshop
                 *indexes[k] = NoPlan;
             } else if (const int* number = std::get_if<int>(&want)) {
                 if (*number > target.files.size()) {
-                    *error = Texts::WorkshopPlanFileNumberMissing(k + 1, *number, int(target.files.size()));
+                    *error = Texts::PlanNoSuchFile(k + 1, *number, int(target.files.size()));
                     return std::nullopt;
                 }
                 *indexes[k] = *number - 1;
@@ -117,18 +116,19 @@ std::optional<WorkshopTarget> PlanTarget(const PanelProfile& now, const Workshop
                 for (const WorkshopFile& f : plan.files)
                     if (f.given == name)
                         stored = f.storedName;
-                const auto byName = [&](const ProfileFile& f) { return f.name == stored; };
-                const auto byBase = [&](const ProfileFile& f) {
-                    return BaseName(f.name).compare(name, Qt::CaseInsensitive) == 0;
-                };
-                auto it = std::find_if(target.files.begin(), target.files.end(), byName);
-                if (it == target.files.end())
-                    it = std::find_if(target.files.begin(), target.files.end(), byBase);
-                if (it == target.files.end()) {
+                const ProfileFile* found = FindFileByName(target.files, stored);
+                if (!found) {
+                    const auto byBase = [&](const ProfileFile& f) {
+                        return BaseName(f.name).compare(name, Qt::CaseInsensitive) == 0;
+                    };
+                    const auto it = std::find_if(target.files.begin(), target.files.end(), byBase);
+                    found = it == target.files.end() ? nullptr : &*it;
+                }
+                if (!found) {
                     *error = Texts::WorkshopPlanFileMissing(k + 1, name);
                     return std::nullopt;
                 }
-                *indexes[k] = it->number - 1;
+                *indexes[k] = found->number - 1;
             }
         }
         // The same rule as every constants save: a plan names an annual plan.

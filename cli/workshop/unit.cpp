@@ -8,7 +8,9 @@
 #include "engine/job_words.h"
 #include "register/register_feed.h"
 #include "service/backup_store.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
+#include "texts/link_texts.h"
+#include "texts/workshop_texts.h"
 
 #include <algorithm>
 #include <csignal>

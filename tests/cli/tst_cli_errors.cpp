@@ -1,7 +1,7 @@
 // Bad inputs and failing modems: each ends ostrand-cli with its own exit code and one clear line on
 // stderr, and leaves the modem's memory as it was unless the job itself got under way.
 #include "cli_process.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 #include <QRegularExpression>
 #include <QSerialPort>

@@ -4,7 +4,8 @@
 // reaches it.
 #include "cli_process.h"
 
-#include "texts/user_texts.h"
+#include "texts/front_texts.h"
+#include "texts/link_texts.h"
 
 #include <QCryptographicHash>
 #include <QTest>

@@ -3,7 +3,9 @@
 // sorted by its own script.
 #include "cli_process.h"
 #include "register/register_recorder.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
+#include "texts/front_texts.h"
+#include "texts/register_texts.h"
 
 #include "../register/register_fixture.h"
 

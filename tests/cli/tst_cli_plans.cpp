@@ -4,7 +4,7 @@
 // only unless --force says otherwise, and a plan the panel already holds is not looked at.
 #include "cli_process.h"
 
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 #include <QTest>
 

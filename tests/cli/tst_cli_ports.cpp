@@ -3,7 +3,7 @@
 #include "cli_process.h"
 #include "port/mock_adapters.h"
 #include "sim/pseudo_terminal.h"
-#include "texts/user_texts.h"
+#include "texts/cli_texts.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 // holds it is not looked at.
 #include "device/constants_rules.h"
 #include "filestore/file_type_name.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 #include <QTest>
 

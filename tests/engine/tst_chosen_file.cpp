@@ -1,7 +1,7 @@
 // A chosen file that cannot be read is refused with the system's reason in the program's own words, never
 // in the system's English.
 #include "engine/chosen_file.h"
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,7 @@
 #include "filestore/file_upload.h"
 #include "link/text_1251.h"
 #include "link/wire_bytes.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "virtual_line.h"
 
 #include "support/wire.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 
 #include <QTest>
 

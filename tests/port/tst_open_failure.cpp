@@ -6,7 +6,7 @@
 #include "port/comm32.h"
 #include "port/open_failure.h"
 #include "sim/pseudo_terminal.h"
-#include "texts/user_texts.h"
+#include "texts/port_texts.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 // they open, and what a missing adapter's stored name says.
 #include "port/port_names.h"
 #include "port/serial_ports.h"
-#include "texts/user_texts.h"
+#include "texts/port_texts.h"
 #ifdef Q_OS_UNIX
 #include "sim/pseudo_terminal.h"
 

@@ -5,7 +5,7 @@
 #include "port/port_names.h"
 #include "port/serial_ports.h"
 #include "sim/pseudo_terminal.h"
-#include "texts/user_texts.h"
+#include "texts/port_texts.h"
 
 #include <QTest>
 

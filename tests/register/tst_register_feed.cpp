@@ -5,7 +5,7 @@
 #include "register_fixture.h"
 
 #include "register/register_feed.h"
-#include "texts/user_texts.h"
+#include "texts/register_texts.h"
 
 #include <QSignalSpy>
 #include <QTest>

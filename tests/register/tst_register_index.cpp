@@ -4,7 +4,7 @@
 #include "register/register_index.h"
 #include "register/register_recorder.h"
 #include "register/register_report.h"
-#include "texts/user_texts.h"
+#include "texts/register_texts.h"
 
 #include "register_fixture.h"
 

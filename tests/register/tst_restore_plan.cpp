@@ -2,7 +2,7 @@
 // point, and each file that cannot go back said before anything is written.
 #include "filestore/file_upload.h"
 #include "register/restore_plan.h"
-#include "texts/user_texts.h"
+#include "texts/register_texts.h"
 
 #include <QCryptographicHash>
 #include <QTest>

@@ -2,7 +2,7 @@
 // or a pipe chosen as the file to send, and a settings file of random bytes at start-up.
 #include "robustness/job_support.h"
 #include "support/modal.h"
-#include "texts/user_texts.h"
+#include "texts/window_texts.h"
 
 #include <QAction>
 

@@ -12,7 +12,8 @@
 #include "filestore/file_type_name.h"
 
 #include "support/modal.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
+#include "texts/window_texts.h"
 #include "ui/vzEdit.h"
 
 #include <QAction>

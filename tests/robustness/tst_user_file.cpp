@@ -1,6 +1,6 @@
 // Files the user names are read only when they are regular files within the caller's bound; anything else
 // is refused at once, with the reason in the program's words, and never waited on.
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 #include "userfile/user_file.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "port/port_setting.h"
 #include "service/backup_setting.h"
 #include "service/backup_store.h"
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 
 #include "profile_fixture.h"
 

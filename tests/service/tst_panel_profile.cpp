@@ -2,7 +2,7 @@
 // and refused with the field named when damaged, of another version, or no profile at all.
 #include "cli/commands/panel_snapshot.h"
 #include "service/panel_profile.h"
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 
 #include "profile_fixture.h"
 

@@ -1,7 +1,8 @@
 // A panel against a profile: each kind of difference found once and only there, plans compared by the names
 // of their files, files matched by name wherever they are stored; both forms of the result.
 #include "service/profile_diff.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
+#include "texts/service_texts.h"
 
 #include "profile_fixture.h"
 
@@ -144,7 +145,7 @@ void TstProfileDiff::textNamesEachDifference() {
         Texts::DiffCorrection(3, -5),
         Texts::DiffTimeZoneOffset(240, 180),
         Texts::DiffDaylightSaving(QStringLiteral("Нет"), QStringLiteral("Есть (стандартный)")),
-        Texts::DiffPlan(2, Texts::DiffPlanNotStored(10), Texts::DiffPlanNone()),
+        Texts::DiffPlan(2, Texts::DiffPlanNotStored(10), Texts::PlanNone()),
         Texts::DiffFileMissing(QStringLiteral("ЗИМА.K0"), 1),
         Texts::DiffFileChanged(QStringLiteral("CROSS.T2S"),
                                Texts::DiffFileShape(Texts::FileTypeOrganisation(), Texts::FileSize(401)),

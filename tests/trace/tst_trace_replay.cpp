@@ -7,7 +7,7 @@
 #include "support/run_until.h"
 #include "support/sim_process.h"
 #include "support/wire.h"
-#include "texts/user_texts.h"
+#include "texts/service_texts.h"
 #include "trace/trace_format.h"
 #include "trace/traffic_trace.h"
 

@@ -6,7 +6,7 @@
 #include "service/backup_setting.h"
 #include "service/backup_store.h"
 #include "service/line_quality.h"
-#include "texts/user_texts.h"
+#include "texts/window_texts.h"
 #include "ui/com_cfg.h"
 #include "ui/ostrand.h"
 #include "ui/panel_copies.h"

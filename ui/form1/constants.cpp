@@ -3,7 +3,8 @@
 // user confirms the unusual ones), and the time-zone box from the operating system.
 #include "device/constants_rules.h"
 #include "engine/job_words.h"
-#include "texts/user_texts.h"
+#include "texts/front_texts.h"
+#include "texts/window_texts.h"
 #include "ui/constants_panel.h"
 #include "ui/file_table.h"
 #include "ui/ostrand.h"

@@ -3,7 +3,7 @@
 #include "device/firmware.h"
 #include "device/firmware_image.h"
 #include "engine/chosen_file.h"
-#include "texts/user_texts.h"
+#include "texts/window_texts.h"
 #include "ui/ostrand.h"
 
 #include <QFileDialog>

@@ -2,7 +2,8 @@
 // colour of that ending, until the next job starts; the log says what a job cut short may have left on the
 // panel; Esc and the tool button cut the running job at its next safe point.
 #include "engine/job_words.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
+#include "texts/window_texts.h"
 #include "ui/com_cfg.h"
 #include "ui/ostrand.h"
 

@@ -1,5 +1,5 @@
 // The window's removal commands: erase the whole store after a warning, or remove one file by double-click.
-#include "texts/user_texts.h"
+#include "texts/window_texts.h"
 #include "ui/file_table.h"
 #include "ui/ostrand.h"
 

@@ -2,7 +2,9 @@
 #include "engine/job_words.h"
 #include "port/port_names.h"
 #include "port/port_setting.h"
-#include "texts/user_texts.h"
+#include "port/serial_ports.h"
+#include "texts/front_texts.h"
+#include "texts/window_texts.h"
 #include "ui/com_cfg.h"
 #include "ui/ostrand.h"
 

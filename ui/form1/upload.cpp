@@ -2,7 +2,7 @@
 // to the engine to queue.
 #include "engine/chosen_file.h"
 #include "filestore/upload_checks.h"
-#include "texts/user_texts.h"
+#include "texts/window_texts.h"
 #include "ui/file_table.h"
 #include "ui/ostrand.h"
 

@@ -9,7 +9,9 @@
 #include "support/modal.h"
 #include "support/test_files.h"
 #include "support/wire.h"
-#include "texts/user_texts.h"
+#include "texts/front_texts.h"
+#include "texts/link_texts.h"
+#include "texts/window_texts.h"
 #include "ui/vzEdit.h"
 #include "ui/window/window_fixture.h"
 

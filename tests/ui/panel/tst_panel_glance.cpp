@@ -3,7 +3,8 @@
 // the first start and the names as the user typed them.
 #include "engine/job_words.h"
 #include "support/modal.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
+#include "texts/window_texts.h"
 #include "ui/panel/panel_bench.h"
 
 #include <QMenu>

@@ -6,7 +6,7 @@
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/sim_process.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
 #include "ui/panel/panel_bench.h"
 #include "ui/vzEdit.h"
 #include "ui/window/window_fixture.h"

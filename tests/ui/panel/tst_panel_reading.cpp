@@ -8,7 +8,8 @@
 #include "support/engine_access.h"
 #include "support/modal.h"
 #include "support/sim_process.h"
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
+#include "texts/window_texts.h"
 #include "ui/vzEdit.h"
 #include "ui/window/window_fixture.h"
 

@@ -5,7 +5,8 @@
 #include "support/modal.h"
 #include "window_fixture.h"
 
-#include "texts/user_texts.h"
+#include "texts/link_texts.h"
+#include "texts/window_texts.h"
 #include "ui/vzEdit.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 
 #include "register/register_page.h"
 #include "register/register_report.h"
-#include "texts/user_texts.h"
+#include "texts/window_texts.h"
 #include "ui/register_dialog.h"
 
 #include <QCheckBox>
