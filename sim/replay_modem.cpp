@@ -3,6 +3,7 @@
 #include "sim/replay_modem.h"
 
 #include "link/frame.h"
+#include "sim/modem_protocol.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,11 @@ using Nanos = std::int64_t;
 constexpr Nanos IdleCheck = 1'000'000;
 // Longest wait while nothing is due; a closing host wakes the wait at once.
 constexpr Nanos LongWait = 100'000'000;
+// An idle modem polls again this often (as the simulated one does). While the next recorded bytes wait for
+// a host frame, the host may not be ready yet for the poll that got it going in the recording (it took
+// longer between two jobs this time); a real modem would simply poll again, so the replay does too instead
+// of falling silent. Host frames are still compared with the trace one by one.
+constexpr Nanos IdlePollEvery = 20'000'000;
 
 Nanos Now() {
     timespec t{};
@@ -53,13 +59,20 @@ void ReplayModem::Run(const sigset_t& waitMask, const volatile std::sig_atomic_t
         Nanos wait = LongWait;
         if (next_ < script_.steps.size()) {
             const Nanos due = Due(script_.steps[next_]);
+            const Nanos now = Now();
             if (due >= 0) {
-                const Nanos now = Now();
                 if (now >= due) {
                     Send(script_.steps[next_++]);
                     continue;
                 }
                 wait = std::min(wait, due - now);
+            } else if (WaitsForHost() && !stepTimes_.empty()) {
+                const Nanos again = std::max(stepTimes_.back(), lastIdlePoll_) + IdlePollEvery;
+                if (now >= again) {
+                    SendIdlePoll();
+                    continue;
+                }
+                wait = std::min(wait, again - now);
             }
         }
         pollfd p{pty_.Handle(), POLLIN, 0};
@@ -96,6 +109,23 @@ ReplayModem::Nanos ReplayModem::Due(const ReplayStep& step) const {
     return since + step.gapMicros * 1000;
 }
 
+bool ReplayModem::WaitsForHost() const {
+    // The host has the port open and the bytes sent last ended with a poll it has not answered yet.
+    static const QByteArray poll = ModemProtocol::PollFrame();
+    const ReplayStep& step = script_.steps[next_];
+    return next_ > 0 && opens_ >= step.open && qsizetype(hostFrameTimes_.size()) < step.hostFrames &&
+           script_.steps[next_ - 1].bytes.endsWith(poll) && lastFrameAt_ <= stepTimes_.back();
+}
+
+void ReplayModem::SendIdlePoll() {
+    static const QByteArray poll = ModemProtocol::PollFrame();
+    lastIdlePoll_ = Now();
+    ++idlePolls_;
+    pty_.WriteNow({reinterpret_cast<const std::uint8_t*>(poll.constData()), std::size_t(poll.size())});
+    Note(QStringLiteral("-> host %1 (idle poll, not in the trace)")
+             .arg(QString::fromLatin1(poll.toHex(' ').toUpper())));
+}
+
 bool ReplayModem::ReadHost() {
     std::uint8_t buf[4096];
     const qsizetype n = pty_.Read(buf);
@@ -108,6 +138,7 @@ bool ReplayModem::ReadHost() {
 
 void ReplayModem::DispatchFrame(FrameView frame) {
     hostFrameTimes_.push_back(Now());
+    lastFrameAt_ = hostFrameTimes_.back();
     const qsizetype k = qsizetype(hostFrameTimes_.size());
     const QByteArray got(reinterpret_cast<const char*>(frame.data()), frame.size());
     const bool same = k <= script_.hostFrames.size() && script_.hostFrames[k - 1] == got;
@@ -148,6 +179,7 @@ QJsonObject ReplayModem::Stats() const {
         {QStringLiteral("host_frames_not_as_traced"), mismatches_},
         {QStringLiteral("first_host_frame_not_as_traced"), firstMismatch_},
         {QStringLiteral("host_opens"), opens_},
+        {QStringLiteral("idle_polls"), idlePolls_},
     };
 }
 

@@ -39,6 +39,8 @@ private:
     // When the next step may go, or -1 while it waits for the host.
     Nanos Due(const ReplayStep& step) const;
     bool ReadHost();
+    bool WaitsForHost() const;
+    void SendIdlePoll();
     void Send(const ReplayStep& step);
     void Note(const QString& what) const;
 
@@ -52,6 +54,9 @@ private:
     std::vector<Nanos> openTimes_;
     std::vector<Nanos> hostFrameTimes_;
     std::vector<Nanos> stepTimes_;
+    Nanos lastIdlePoll_ = 0;
+    Nanos lastFrameAt_ = 0;
+    int idlePolls_ = 0;
     qsizetype next_ = 0;
     int mismatches_ = 0;
     int firstMismatch_ = 0; // 1-based host frame; 0: none

@@ -12,11 +12,16 @@
 #include "trace/traffic_trace.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +79,7 @@ class TstTraceReplay : public QObject {
 private slots:
     void portTapSeesBothDirections();
     void faultySessionReplaysToTheSameEnd();
+    void replayPollsAHostThatIsLate();
     void replayRefusesWhatItCannotRead_data();
     void replayRefusesWhatItCannotRead();
 };
@@ -174,6 +180,57 @@ void TstTraceReplay::faultySessionReplaysToTheSameEnd() {
 QTEST_GUILESS_MAIN(TstTraceReplay)
 // A trace that is no file, never ends, or names a time no clock reaches is refused at once with a line,
 // before any pseudo-terminal is served.
+// A host that takes longer between two jobs than it did when the trace was recorded misses the poll that got
+// its next frame going; the replayed modem polls again, as a real one would, instead of falling silent, and
+// the host's frames are still the traced ones.
+void TstTraceReplay::replayPollsAHostThatIsLate() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("late.trace");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(TraceHeader() + "* 0 open /dev/pts/1\n"
+                               "< 1000 5C 59 54 57 01 00 9E Poll\n"
+                               "> 2000 5C 59 54 57 01 10 8E GetFileCount\n"
+                               "< 3000 5C 59 54 57 02 10 04 89 GetFileCount\n"
+                               "* 4000 close\n");
+    file.close();
+    SimProcess replay({"--replay", path});
+    QVERIFY2(replay.start(), qPrintable(replay.error()));
+    const int fd = ::open(QFile::encodeName(replay.slavePath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    termios raw{};
+    QVERIFY(::tcgetattr(fd, &raw) == 0);
+    ::cfmakeraw(&raw);
+    QVERIFY(::tcsetattr(fd, TCSANOW, &raw) == 0);
+    // Everything the modem sends within `ms`.
+    const auto readFor = [fd](int ms) {
+        QByteArray got;
+        QElapsedTimer timer;
+        timer.start();
+        for (qint64 left = ms; left > 0; left = ms - timer.elapsed()) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, int(left)) <= 0)
+                continue;
+            char buf[256];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, n);
+        }
+        return got;
+    };
+    // The traced poll, then the host stays quiet far longer than the trace's millisecond: more polls.
+    const QByteArray waiting = readFor(300);
+    QVERIFY2(waiting.startsWith(Poll) && waiting.count(Poll) >= 3, waiting.toHex(' ').constData());
+    const QByteArray request = QByteArray::fromHex("5C59545701108E");
+    QCOMPARE(::write(fd, request.constData(), size_t(request.size())), ssize_t(request.size()));
+    QVERIFY(readFor(300).endsWith(QByteArray::fromHex("5C59545702100489")));
+    ::close(fd);
+    QCOMPARE(replay.stop(), 0);
+    const QJsonObject stats = replay.stats();
+    QCOMPARE(stats.value("host_frames_not_as_traced").toInt(-1), 0);
+    QCOMPARE(stats.value("replay_steps_sent").toInt(), stats.value("replay_steps").toInt());
+}
+
 void TstTraceReplay::replayRefusesWhatItCannotRead_data() {
     QTest::addColumn<QString>("trace"); // %DIR%: a folder with "pipe", a named pipe, and "far.trace"
     QTest::addColumn<QString>("reason");
