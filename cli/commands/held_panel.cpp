@@ -47,3 +47,15 @@ void HeldPanel::Forget() {
     reading_.reset();
     fingerprint_.reset();
 }
+
+void ReleaseHeldPort(QObject* owner, HeldPanel& held, std::unique_ptr<EngineThread>& engine,
+                     std::function<void()> released) {
+    held.Release();
+    QMetaObject::invokeMethod(
+        owner,
+        [&engine, released = std::move(released)] {
+            engine.reset();
+            released();
+        },
+        Qt::QueuedConnection);
+}

@@ -8,8 +8,11 @@
 #include "service/panel_fingerprint.h"
 #include "service/panel_profile.h"
 
+#include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class HeldPanel {
@@ -40,3 +43,8 @@ private:
     std::optional<PanelReading> reading_;
     std::optional<PanelFingerprint> fingerprint_;
 };
+
+// Ends a command's or a unit's hold: the panel at once, the port with its engine on `owner`'s next turn of
+// the event loop, never from inside a report, whose sender goes with the engine; then `released` runs.
+void ReleaseHeldPort(QObject* owner, HeldPanel& held, std::unique_ptr<EngineThread>& engine,
+                     std::function<void()> released);

@@ -156,14 +156,6 @@ void PortRun::Finish(Outcome outcome, const QString& error) {
     ended_ = true;
     result_.outcome = outcome;
     result_.error = error;
-    held_.Release();
-    // The port is let go at once, not when every other port is done; but not from inside a report, whose
-    // sender would go with it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            engine_.reset();
-            emit finished();
-        },
-        Qt::QueuedConnection);
+    // The port is let go at once, not when every other port is done.
+    ReleaseHeldPort(this, held_, engine_, [this] { emit finished(); });
 }

@@ -414,13 +414,5 @@ void WorkshopUnit::Finish() {
     if (ended_)
         return;
     ended_ = true;
-    held_.Release();
-    // The port is let go at once, but not from inside a report, whose sender would go with it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            engine_.reset();
-            emit finished();
-        },
-        Qt::QueuedConnection);
+    ReleaseHeldPort(this, held_, engine_, [this] { emit finished(); });
 }
