@@ -101,6 +101,9 @@ void TstPortSetting::readsWhatTheStoreHolds_data() {
         << value("\" COM1 \"") << false << StoredPort::State::Name << " COM1 ";
     QTest::newRow("a list") << value("COM1, COM2") << false << StoredPort::State::WrongType << QString();
     QTest::newRow("a point") << value("@Point(1 2)") << false << StoredPort::State::WrongType << QString();
+    // A store QSettings cannot parse counts as one without the value, though the name comes before the fault.
+    QTest::newRow("a store with a broken section")
+        << value("COM5\n[Broken") << false << StoredPort::State::Absent << QString();
     QTest::newRow("a store that cannot be read")
         << QByteArray() << true << StoredPort::State::Absent << QString();
 }
