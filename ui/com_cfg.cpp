@@ -4,6 +4,7 @@
 #include "port/port_names.h"
 #include "port/port_watcher.h"
 #include "texts/window_texts.h"
+#include "ui/port_choice.h"
 #include "ui/window_font.h"
 
 #include <QAbstractItemView>
@@ -112,6 +113,13 @@ void TComCFGForm::ListPorts(const QStringList& found) {
             ComboBox1->addItem(port ? PortLabel(*port) : name, name);
         }
     });
+}
+
+int TComCFGForm::ChoosePort(PortChoice& port) {
+    ComboBox1->setEditText(port.name());
+    const int result = exec();
+    port.setName(ComboBox1->currentText());
+    return result;
 }
 
 void TComCFGForm::showEvent(QShowEvent* event) {

@@ -11,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class PortChoice;
 class PortWatcher;
 
 class TComCFGForm : public QDialog {
@@ -19,9 +20,9 @@ public:
     explicit TComCFGForm(QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
-    // Its text is the one run-time copy of the port name. Its list holds the ports the last probe found and
-    // the adapters plugged in since, each shown by its label and standing for its name (the item's
-    // Qt::UserRole), which is what picking it puts into the text.
+    // Its text is the user's edit of the chosen port's name while the dialog is open. Its list holds the
+    // ports the last probe found and the adapters plugged in since, each shown by its label and standing for
+    // its name (the item's Qt::UserRole), which is what picking it puts into the text.
     QComboBox* ComboBox1 = nullptr;
     QPushButton* Button1 = nullptr; // "Сохранить": OK
     QPushButton* Button2 = nullptr; // "Выйти": Cancel
@@ -30,6 +31,11 @@ public:
 
     // The probe's finds become the list, in order; the text stays as it is.
     void ListPorts(const QStringList& found);
+
+    // Shows the dialog modally on the chosen port's name. However it closes (Сохранить, Выйти, the close
+    // box), the text left there becomes the chosen name: after Выйти the settings command loads the stored
+    // one over it, and when none is stored the edit stays in use, unstored. Returns the dialog's result.
+    int ChoosePort(PortChoice& port);
 
 protected:
     // Adapters are watched only while the dialog is shown.

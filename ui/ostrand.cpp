@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -341,13 +340,13 @@ void TForm1::OpenLink() {
 }
 
 QString TForm1::PortText() {
-    return SettingsDialog().ComboBox1->currentText();
+    return ChosenPort.name();
 }
 
 void TForm1::SubmitJob(JobRequest request) {
     ApplySwitches(request);
     AskForShownPanel(request);
-    // The name is read here, for each job: the dialog's text is the one run-time copy of it.
+    // The name is read here, for each job: a job opens the port chosen when it was asked for.
     Post([name = PortText(), request = std::move(request)](LinkSession& s) mutable {
         s.Submit(std::move(request), name);
     });

@@ -6,6 +6,7 @@
 #include "engine/engine_thread.h"
 #include "filestore/file_list.h"
 #include "service/panel_fingerprint.h"
+#include "ui/port_choice.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -78,13 +79,15 @@ public:
 
     // The settings dialog; the program entry creates it right after this window (made on first use if not).
     TComCFGForm* ComCFGForm = nullptr;
+    // The port every job is asked for; the settings dialog shows it and hands back the user's edit.
+    PortChoice ChosenPort;
 
     // The link engine on its own thread: the serial port Comm321, the watchdog Timer1, the queue and
     // every job's protocol side.
     EngineThread engine;
     // Runs f on the engine's session after everything asked of it before.
     void Post(std::function<void(LinkSession&)> f);
-    // Asks the engine for a job on the port named in the settings dialog; it waits behind a running one.
+    // Asks the engine for a job on the chosen port; it waits behind a running one.
     void SubmitJob(JobRequest request);
     // Waits until the engine has done everything asked of it so far and shows what it reported.
     void CatchUp();
@@ -103,7 +106,7 @@ public:
     void FormShow();
     // Empties the constants panel and the plan choosers, and forgets the constants last read.
     void ForgetPanel();
-    // Opens the port named in the settings dialog; the panel is read at the modem's first poll.
+    // Opens the chosen port; the panel is read at the modem's first poll.
     void OpenLink();
     void ApplySystemTimeZone();
     void ResetFileGrid();
@@ -166,7 +169,7 @@ public:
     // What the switches of Настройка ask of every job: a backup first, plans that follow their files.
     void ApplySwitches(JobRequest& request);
     void ShowLineQuality(const JobResult& result);
-    // The port named in the settings dialog; SubmitJob, waiting for the job's id.
+    // The chosen port's name; SubmitJob, waiting for the job's id.
     QString PortName();
     std::uint64_t SubmitJobNow(JobRequest request);
     // A changing job is asked for the panel the window shows, unless it names one already.

@@ -1,9 +1,11 @@
-// The port's settings store reads the user's own file only, never a system-wide or organisation-wide one.
+// The port's settings store reads the user's own file only, never a system-wide or organisation-wide one,
+// and tells a stored name from a value that is none.
 #include "port/port_setting.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +31,8 @@ private slots:
     void initTestCase();
     void readsOnlyTheUsersOwnStore_data();
     void readsOnlyTheUsersOwnStore();
+    void readsWhatTheStoreHolds_data();
+    void readsWhatTheStoreHolds();
 };
 
 void TstPortSetting::initTestCase() {
@@ -77,6 +81,57 @@ void TstPortSetting::readsOnlyTheUsersOwnStore() {
                                 QStringLiteral("Ostrand"));
         QVERIFY(withFallbacks.contains(PortSettingKey));
     }
+}
+
+void TstPortSetting::readsWhatTheStoreHolds_data() {
+    QTest::addColumn<QByteArray>("store"); // null: no store
+    QTest::addColumn<bool>("folder");      // a folder where the store's file belongs: it cannot be read
+    QTest::addColumn<StoredPort::State>("state");
+    QTest::addColumn<QString>("name");
+    // QSettings reads a store again only when its size or time changed: each row's store differs in size.
+    const auto value = [](const char* text) { return QByteArray("[General]\nComPort=") + text + '\n'; };
+    QTest::newRow("no store") << QByteArray() << false << StoredPort::State::Absent << QString();
+    QTest::newRow("another value only")
+        << QByteArray("[General]\nOther=1\n") << false << StoredPort::State::Absent << QString();
+    QTest::newRow("a name") << value("COM3") << false << StoredPort::State::Name << "COM3";
+    // Stored on purpose by "Сохранить" on an empty box: it is a name, and no port opens by it.
+    QTest::newRow("an empty name") << value("") << false << StoredPort::State::Name << "";
+    // Kept as written: the window opens it unchanged.
+    QTest::newRow("a name with blanks")
+        << value("\" COM1 \"") << false << StoredPort::State::Name << " COM1 ";
+    QTest::newRow("a list") << value("COM1, COM2") << false << StoredPort::State::WrongType << QString();
+    QTest::newRow("a point") << value("@Point(1 2)") << false << StoredPort::State::WrongType << QString();
+    // A store QSettings cannot parse counts as one without the value, though the name comes before the fault.
+    QTest::newRow("a store with a broken section")
+        << value("COM5\n[Broken") << false << StoredPort::State::Absent << QString();
+    QTest::newRow("a store that cannot be read")
+        << QByteArray() << true << StoredPort::State::Absent << QString();
+}
+
+void TstPortSetting::readsWhatTheStoreHolds() {
+    QFETCH(QByteArray, store);
+    QFETCH(bool, folder);
+    QFETCH(StoredPort::State, state);
+    QFETCH(QString, name);
+    const QString path = userDir + QStringLiteral("/Velmora/Ostrand.conf");
+    const auto removeStore = [&] {
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+    };
+    removeStore();
+    const auto removeAfter = qScopeGuard(removeStore);
+    if (folder) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (!store.isNull()) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(store), store.size());
+    }
+
+    const StoredPort read = ReadStoredPort();
+    QCOMPARE(read.state, state);
+    QCOMPARE(read.name, name);
 }
 
 int main(int argc, char** argv) {

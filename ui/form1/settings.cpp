@@ -8,20 +8,17 @@
 #include "ui/com_cfg.h"
 #include "ui/ostrand.h"
 
-#include <QComboBox>
-
 #include <stdexcept>
 
 void TForm1::LoadSettings() {
     AddLog(Texts::LoadingSettings());
-    const auto settings = OpenPortSettings();
-    // A store that cannot be read counts as one without the value.
-    if (settings->status() == QSettings::NoError && settings->contains(PortSettingKey)) {
-        const QVariant value = settings->value(PortSettingKey);
-        if (value.typeId() != QMetaType::QString)
-            throw std::runtime_error(
-                Texts::SettingWrongType(PortSettingKey, settings->fileName()).toStdString());
-        SettingsDialog().ComboBox1->setEditText(value.toString());
+    const StoredPort stored = ReadStoredPort();
+    // The error box shows it, and the start-up sequence stops here: a port is not opened on a guess.
+    if (stored.state == StoredPort::State::WrongType)
+        throw std::runtime_error(Texts::SettingWrongType(PortSettingKey, PortStoreFile()).toStdString());
+    // With none stored the chosen name stays as it was: the one left in the dialog stays in use.
+    if (stored.state == StoredPort::State::Name) {
+        ChosenPort.setName(stored.name);
         AddLog(Texts::PortSettingLine());
     }
     AddLog(Texts::SettingsLoaded());
@@ -29,20 +26,8 @@ void TForm1::LoadSettings() {
 
 void TForm1::SaveSettings() {
     AddLog(Texts::SavingSettings());
-    const QString name = SettingsDialog().ComboBox1->currentText();
-    const auto settings = OpenPortSettings();
-    const bool hadValue = settings->contains(PortSettingKey);
-    const QVariant previous = settings->value(PortSettingKey);
-    settings->setValue(PortSettingKey, name.isNull() ? QStringLiteral("") : name);
-    settings->sync();
-    if (settings->status() != QSettings::NoError) {
-        // QSettings keeps an unwritten change in its cache and would hand it to the next load as if stored.
-        if (hadValue)
-            settings->setValue(PortSettingKey, previous);
-        else
-            settings->remove(PortSettingKey);
-        throw std::runtime_error(Texts::SettingsNotWritten(settings->fileName()).toStdString());
-    }
+    if (!StorePortName(ChosenPort.name()))
+        throw std::runtime_error(Texts::SettingsNotWritten(PortStoreFile()).toStdString());
     AddLog(Texts::PortSettingLine());
     AddLog(Texts::SettingsSaved());
 }
@@ -67,7 +52,7 @@ void TForm1::N5Click() {
         !AskYesNo(QMessageBox::Question, Texts::ProbeCutsJob(JobName(running->kind)), QMessageBox::No))
         return;
     ScanPorts();
-    if (SettingsDialog().exec() == QDialog::Accepted)
+    if (SettingsDialog().ChoosePort(ChosenPort) == QDialog::Accepted)
         SaveSettings();
     FormShow();
 }

@@ -60,7 +60,7 @@ struct Panel {
     engine_access::ScriptedModem modem{w->engine};
 
     Panel() {
-        w.PortName()->setEditText(pty.SlavePath());
+        w->ChosenPort.setName(pty.SlavePath());
         // The queues read here are the jobs' own; the backup's reading in front of them has tests of its own.
         SetAutomaticBackupsEnabled(false);
     }

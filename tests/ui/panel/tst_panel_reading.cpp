@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(b.w->Constants->Edit1->text(), QStringLiteral("ПЕРВЫЙ"));
 
         const QString portB = simB.slavePath();
-        b.settings(QStringLiteral("Сохранить"), [&](QWidget*) { b.w.PortName()->setEditText(portB); });
+        b.settings(QStringLiteral("Сохранить"), [&](QWidget*) { b.w.PortBox()->setEditText(portB); });
         b.w->CatchUp();
         QVERIFY(b.w->Constants->Edit1->text().isEmpty());
         QCOMPARE(b.w->Constants->ComboBox2->count(), 0);

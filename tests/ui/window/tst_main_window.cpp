@@ -293,7 +293,7 @@ void TstMainWindow::destructiveQuestionsDefaultToNo() {
     PseudoTerminal pty; // a port that opens, with a modem that never polls: the refresh keeps running
     QVERIFY(pty.IsValid());
     Window w;
-    w.PortName()->setEditText(pty.SlavePath());
+    w->ChosenPort.setName(pty.SlavePath());
     w->ToolButton1Click();
     w->CatchUp();
     const QStringList log = w.Log();
@@ -322,7 +322,7 @@ void TstMainWindow::exitCutsTheRunningJob() {
     QVERIFY(pty.IsValid());
     Window w;
     engine_access::JobWatch watch(w->engine);
-    w.PortName()->setEditText(pty.SlavePath());
+    w->ChosenPort.setName(pty.SlavePath());
     w->show();
     w->CatchUp();
     w->ToolButton1Click();
@@ -377,7 +377,7 @@ void TstMainWindow::queueIndicator() {
     PseudoTerminal pty; // a port that opens, with a modem that never polls
     QVERIFY(pty.IsValid());
     Window w;
-    w.PortName()->setEditText(pty.SlavePath());
+    w->ChosenPort.setName(pty.SlavePath());
     w->ToolButton1Click(); // a refresh: GetFileCount
     w->CatchUp();
     QCOMPARE(w->Label4->text(), QString("Очередь команд: 1."));

@@ -86,30 +86,30 @@ void TstPortSettings::storeRoundTrip() {
     QFETCH(QString, name);
     RemoveSettings();
     Window w;
-    w.PortName()->setEditText(name);
+    w->ChosenPort.setName(name);
     w->SaveSettings();
     QCOMPARE(w.Log().mid(1), (QStringList{"Сохранение конфигурации...", "  настройки порта;",
                                           "Сохранение конфигурации завершено."}));
     QVERIFY(QFile::exists(SettingsFile()));
 
-    w.PortName()->setEditText("COM9");
+    w->ChosenPort.setName("COM9");
     w->LoadSettings();
-    QCOMPARE(w.PortName()->currentText(), name);
+    QCOMPARE(w->ChosenPort.name(), name);
     QCOMPARE(w.Log().mid(4), (QStringList{"Загрузка конфигурации...", "  настройки порта;",
                                           "Загрузка конфигурации завершена."}));
 
     // The next run finds it too.
     Window next;
     next->LoadSettings();
-    QCOMPARE(next.PortName()->currentText(), name);
+    QCOMPARE(next->ChosenPort.name(), name);
 }
 
 void TstPortSettings::loadWithoutStoredValue() {
     WriteSettings("[General]\nOther=1\n");
     Window w;
-    w.PortName()->setEditText("COM5");
+    w->ChosenPort.setName("COM5");
     w->LoadSettings();
-    QCOMPARE(w.PortName()->currentText(), QString("COM5"));
+    QCOMPARE(w->ChosenPort.name(), QString("COM5"));
     QCOMPARE(w.Log().mid(1), (QStringList{"Загрузка конфигурации...", "Загрузка конфигурации завершена."}));
 }
 
@@ -139,7 +139,7 @@ void TstPortSettings::noFallbackStores() {
 
     Window w;
     w->LoadSettings();
-    QCOMPARE(w.PortName()->currentText(), QString());
+    QCOMPARE(w->ChosenPort.name(), QString());
     QCOMPARE(w.Log().mid(1), (QStringList{"Загрузка конфигурации...", "Загрузка конфигурации завершена."}));
 }
 
@@ -192,7 +192,7 @@ void TstPortSettings::saveFailureStopsTheCommand() {
     Window w;
     w->show();
     const auto answer =
-        modal::ClickButton(QStringLiteral("Сохранить"), [&](QWidget*) { w.PortName()->setEditText("COM4"); });
+        modal::ClickButton(QStringLiteral("Сохранить"), [&](QWidget*) { w.PortBox()->setEditText("COM4"); });
     w->N5->trigger();
     w->CatchUp();
     QVERIFY(answer->answered);
@@ -204,7 +204,7 @@ void TstPortSettings::saveFailureStopsTheCommand() {
     WriteSettings("[General]\nComPort=COM7\n");
     Window next;
     next->LoadSettings();
-    QCOMPARE(next.PortName()->currentText(), QString("COM7"));
+    QCOMPARE(next->ChosenPort.name(), QString("COM7"));
     RemoveSettings();
 }
 
@@ -217,9 +217,9 @@ void TstPortSettings::probeLeavesTextAndListsWhatOpens() {
     QString shownText;
     QStringList shownItems;
     const auto answer = modal::ClickButton(QStringLiteral("Выйти"), [&](QWidget*) {
-        shownText = w.PortName()->currentText();
-        for (int i = 0; i < w.PortName()->count(); ++i)
-            shownItems << w.PortName()->itemData(i).toString(); // the name behind an adapter's label
+        shownText = w.PortBox()->currentText();
+        for (int i = 0; i < w.PortBox()->count(); ++i)
+            shownItems << w.PortBox()->itemData(i).toString(); // the name behind an adapter's label
     });
     w->N5Click();
     w->CatchUp();
@@ -281,7 +281,7 @@ void TstPortSettings::probeListsThePortsThatOpen() {
     QStringList listed;
     bool openWhileShown = true;
     const auto answer = modal::ClickButton(QStringLiteral("Выйти"), [&](QWidget*) {
-        listed = ComItems(w.PortName());
+        listed = ComItems(w.PortBox());
         openWhileShown = engine_access::PortOpen(w->engine);
     });
     w->N5Click();
@@ -354,34 +354,61 @@ void TstPortSettings::probeEndsTheJobsAndRaisesNoRts() {
 }
 
 void TstPortSettings::dialogResultDecidesThePortOpened_data() {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<bool>("chosenOpens");
-    QTest::newRow("Выйти reopens the stored port") << "Выйти" << false;
-    QTest::newRow("Сохранить opens and stores the chosen one") << "Сохранить" << true;
+    QTest::addColumn<QString>("button"); // empty: the dialog's close box
+    QTest::addColumn<bool>("stored");
+    // Which port opens after the dialog, and which one the store then holds: "stored", "chosen" or none.
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("storedAfter");
+    QTest::newRow("Выйти reopens the stored port") << "Выйти" << true << "stored"
+                                                   << "stored";
+    QTest::newRow("the close box reopens the stored port") << "" << true << "stored"
+                                                           << "stored";
+    QTest::newRow("Сохранить opens and stores the chosen one") << "Сохранить" << true << "chosen"
+                                                               << "chosen";
+    // Nothing stored to load back: the name left in the dialog is the one in use, though not stored.
+    QTest::newRow("Выйти with none stored opens the chosen one") << "Выйти" << false << "chosen"
+                                                                 << "";
 }
 
 void TstPortSettings::dialogResultDecidesThePortOpened() {
     QFETCH(QString, button);
-    QFETCH(bool, chosenOpens);
-    PseudoTerminal stored, chosen;
-    WriteSettings("[General]\nComPort=" + stored.SlavePath().toUtf8() + "\n");
+    QFETCH(bool, stored);
+    QFETCH(QString, opened);
+    QFETCH(QString, storedAfter);
+    PseudoTerminal storedPort, chosen;
+    const auto path = [&](const QString& which) {
+        return which == "stored"   ? storedPort.SlavePath()
+               : which == "chosen" ? chosen.SlavePath()
+                                   : QString();
+    };
+    if (stored)
+        WriteSettings("[General]\nComPort=" + storedPort.SlavePath().toUtf8() + "\n");
+    else
+        RemoveSettings();
     Window w;
     w->show();
     w->CatchUp();
-    QVERIFY(engine_access::PortOpen(w->engine));
+    QCOMPARE(engine_access::PortOpen(w->engine), stored);
 
-    const auto answer =
-        modal::ClickButton(button, [&](QWidget*) { w.PortName()->setEditText(chosen.SlavePath()); });
+    const auto typeChosen = [&](QWidget*) { w.PortBox()->setEditText(chosen.SlavePath()); };
+    std::shared_ptr<modal::Answer> answer;
+    if (button.isEmpty()) {
+        answer = modal::WhenModal([&](QWidget* dialog) {
+            typeChosen(dialog);
+            dialog->close();
+        });
+    } else {
+        answer = modal::ClickButton(button, typeChosen);
+    }
     w->N5Click();
     w->CatchUp();
     QVERIFY(answer->answered);
-    const QString opened = chosenOpens ? chosen.SlavePath() : stored.SlavePath();
-    QCOMPARE(w.Log().last(), QString("Порт связи открыт. (%1)").arg(opened));
+    QCOMPARE(w.Log().last(), QString("Порт связи открыт. (%1)").arg(path(opened)));
     QVERIFY(engine_access::PortOpen(w->engine));
     QVERIFY(engine_access::RtsRequested(w->engine));
-    QCOMPARE(w.PortName()->currentText(), opened);
+    QCOMPARE(w->ChosenPort.name(), path(opened));
     QSettings store(SettingsFile(), QSettings::IniFormat);
-    QCOMPARE(store.value("ComPort").toString(), opened);
+    QCOMPARE(store.value("ComPort").toString(), path(storedAfter));
 }
 
 void TstPortSettings::nameWithoutDeviceIsSaidAtOnce_data() {
@@ -404,7 +431,7 @@ void TstPortSettings::nameWithoutDeviceIsSaidAtOnce() {
     PseudoTerminal pty;
     RemoveComPorts();
     Window w;
-    QComboBox* name = w.PortName();
+    QComboBox* name = w.PortBox();
     name->setEditText(QStringLiteral("x"));
     name->clearEditText();
     QTest::keyClicks(name->lineEdit(), typed.replace("%PTY%", pty.SlavePath()));
@@ -435,7 +462,7 @@ void TstPortSettings::dialogFollowsTheCable() {
     QStringList atOpen, plugged, pulled, texts;
     QString picked;
     const auto answer = modal::ClickButton(QStringLiteral("Сохранить"), [&](QWidget*) {
-        QComboBox* list = w.PortName();
+        QComboBox* list = w.PortBox();
         atOpen = Labels(list);
         texts << list->currentText();
         mock.Plug("cp2102.umockdev", {}, cpLine.SlavePath());

@@ -117,7 +117,9 @@ struct Window {
     }
     TForm1* operator->() const { return form.get(); }
     TForm1& operator*() const { return *form; }
-    QComboBox* PortName() const { return form->ComCFGForm->ComboBox1; }
+    // The settings dialog's port box, for what a user does in the dialog; the name jobs open is the
+    // window's ChosenPort.
+    QComboBox* PortBox() const { return form->ComCFGForm->ComboBox1; }
     QStringList Log() const { return LogLines(*form); }
     std::unique_ptr<TForm1> form;
 };
