@@ -118,11 +118,12 @@ QStringList SortDeviceNames(QStringList names) {
     return names;
 }
 
-QString ResolveDeviceLinks(const QString& path) {
+QStringList DeviceLinkChain(const QString& path) {
+    QString current = path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList chain{current};
 #ifdef Q_OS_UNIX
     // readlink alone, not realpath: it is all a device link needs, and realpath corrupts the heap under
     // the udev mock the tests list adapters with.
-    QString current = path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     char target[PATH_MAX];
     for (int hops = 0; hops < 40 && !current.isEmpty(); ++hops) { // 40: the kernel's own limit on a chain
         const ssize_t n = ::readlink(QFile::encodeName(current).constData(), target, sizeof target);
@@ -131,8 +132,15 @@ QString ResolveDeviceLinks(const QString& path) {
         const QString next = QFile::decodeName(QByteArray(target, n));
         current = QDir::cleanPath(
             QDir::isAbsolutePath(next) ? next : QFileInfo(current).absolutePath() + u'/' + next);
+        chain << current;
     }
-    return current;
+#endif
+    return chain;
+}
+
+QString ResolveDeviceLinks(const QString& path) {
+#ifdef Q_OS_UNIX
+    return DeviceLinkChain(path).constLast();
 #else
     return path;
 #endif

@@ -28,6 +28,8 @@ QStringList SortDeviceNames(QStringList names);
 // "/dev/ttyUSB0"): two names of one device give one path, so they lock it under one name. Links in the
 // folders above are left as they are; udev's device links sit in plain folders. Unchanged on Windows.
 QString ResolveDeviceLinks(const QString& path);
+// Every path on the way there, `path` (made absolute) first and that device last.
+QStringList DeviceLinkChain(const QString& path);
 
 // For a stored name that is an adapter's stable link while no such adapter is plugged in: which adapter is
 // expected ("Адаптер не подключен: FTDI FT232R USB UART A10K3Z"), for the status bar. Empty otherwise.

@@ -8,6 +8,7 @@
 #include "texts/port_texts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 #include <algorithm>
@@ -116,6 +117,28 @@ std::optional<SerialPortEntry> FindPort(const QList<SerialPortEntry>& ports, con
             return port;
     }
     return std::nullopt;
+}
+
+std::optional<SerialPortEntry> FindSerialPort(const QString& name) {
+    if (name.isEmpty())
+        return std::nullopt;
+#ifdef OSTRAND_HAVE_LIBUDEV
+    // A tty's node is named after its device: only a device named as one of the steps from the name to
+    // the device it leads to can be the one. A name that leads nowhere (a link udev knows but the folder
+    // lacks) is looked for in the whole list, as udev's links are.
+    const QStringList chain = DeviceLinkChain(DeviceForPortName(name));
+    if (QFileInfo::exists(chain.constLast())) {
+        if (udev* context = udev_new()) {
+            QByteArrayList sysnames;
+            for (const QString& step : chain)
+                sysnames << step.mid(step.lastIndexOf(u'/') + 1).toUtf8();
+            const QList<SerialPortEntry> ports = ListUdevSerialPorts(context, sysnames);
+            udev_unref(context);
+            return FindPort(ports, name);
+        }
+    }
+#endif
+    return FindPort(ListSerialPorts(), name);
 }
 
 QStringList ProbeCandidateNames() {

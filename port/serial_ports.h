@@ -39,6 +39,9 @@ QList<SerialPortEntry> ListSerialPorts();
 
 // The entry a port name (a setting name, a device path or a link to one) stands for, among `ports`.
 std::optional<SerialPortEntry> FindPort(const QList<SerialPortEntry>& ports, const QString& name);
+// The same as FindPort(ListSerialPorts(), name), asking udev for that one device rather than for every tty
+// (a hundred or more on a PC, tens of milliseconds), where udev is there.
+std::optional<SerialPortEntry> FindSerialPort(const QString& name);
 
 // The names a port probe tries, in order: COM1..COM16, then the adapters ListSerialPorts finds that no
 // COMn name stands for, each by the name it would be stored under (its stable link when it has one).

@@ -96,12 +96,15 @@ std::optional<SerialPortEntry> SerialPortFromUdev(udev_device* device) {
     return port;
 }
 
-QList<SerialPortEntry> ListUdevSerialPorts(udev* context) {
+QList<SerialPortEntry> ListUdevSerialPorts(udev* context, const QByteArrayList& sysnames) {
     QList<SerialPortEntry> ports;
     udev_enumerate* scan = udev_enumerate_new(context);
     if (!scan)
         return ports;
     udev_enumerate_add_match_subsystem(scan, "tty");
+    for (const QByteArray& sysname : sysnames)
+        if (!sysname.isEmpty())
+            udev_enumerate_add_match_sysname(scan, sysname.constData());
     udev_enumerate_scan_devices(scan);
     for (udev_list_entry* it = udev_enumerate_get_list_entry(scan); it; it = udev_list_entry_get_next(it)) {
         udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(it));

@@ -3,6 +3,8 @@
 
 #include "port/serial_ports.h"
 
+#include <QByteArrayList>
+
 #include <optional>
 
 struct udev;
@@ -13,5 +15,6 @@ struct udev_device;
 // without a node.
 std::optional<SerialPortEntry> SerialPortFromUdev(udev_device* device);
 
-// Every tty device that SerialPortFromUdev takes, from udev's database, unsorted.
-QList<SerialPortEntry> ListUdevSerialPorts(udev* context);
+// Every tty device that SerialPortFromUdev takes, from udev's database, unsorted; with `sysnames`, only
+// those of these kernel names.
+QList<SerialPortEntry> ListUdevSerialPorts(udev* context, const QByteArrayList& sysnames = {});

@@ -23,7 +23,7 @@ std::atomic<quint64> recordCounter{0};
 
 RecordPort DescribePort(const QString& name) {
     RecordPort port{name, {}, {}};
-    if (const std::optional<SerialPortEntry> entry = FindPort(ListSerialPorts(), name)) {
+    if (const std::optional<SerialPortEntry> entry = FindSerialPort(name)) {
         port.adapter = PortLabel(*entry);
         port.serial = entry->serial;
     }

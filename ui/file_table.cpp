@@ -92,10 +92,9 @@ void FileTable::BeginListing(int count) {
     answered_ = 0;
     freeBytes_.reset();
     pending_ = false;
-    // Bare row changes, not a cell at a time: a full store has 257 rows.
     StringGrid1->setUpdatesEnabled(false);
     StringGrid1->setRowCount(1);
-    StringGrid1->setRowCount(count + 2);
+    StringGrid1->setRowCount(2);
     StringGrid1->setUpdatesEnabled(true);
 }
 
@@ -118,6 +117,7 @@ bool FileTable::ShowListing() {
         return false;
     pending_ = false;
     StringGrid1->setUpdatesEnabled(false);
+    StringGrid1->setRowCount(files_.size() + 2);
     for (int index = 0; index < files_.size(); ++index) {
         const std::optional<FileInfo>& file = files_[index];
         if (!file)

@@ -30,7 +30,9 @@ public:
 
     // The headers over one empty row, and no files.
     void Reset();
-    // A listing of `count` files begins: the grid's rows are emptied at once, the files come later.
+    // A listing of `count` files begins: the grid shrinks to the header and one empty row at once, and
+    // gets its rows when the listing is shown: growing a shown grid to 257 rows lays it out and paints it
+    // again while the link is answering the modem.
     void BeginListing(int count);
     // A file's row (an unreadable one keeps its place) and the free space, kept until ShowListing.
     void TakeFile(const FileInfo& info, bool readable);

@@ -70,6 +70,12 @@ void TstSerialPorts::describesAdapters() {
     QCOMPARE(FindPort(ports, stablePath), std::optional<SerialPortEntry>(port));
     QCOMPARE(FindPort(ports, port.device), std::optional<SerialPortEntry>(port));
     QCOMPARE(FindPort(ports, "/dev/ttyUSB7"), std::nullopt);
+    // Asked for one device, udev gives the same entry as its whole list.
+    QCOMPARE(FindSerialPort(stablePath), std::optional<SerialPortEntry>(port));
+    QCOMPARE(FindSerialPort(port.device), std::optional<SerialPortEntry>(port));
+    QCOMPARE(FindSerialPort(port.name), FindPort(ports, port.name));
+    QCOMPARE(FindSerialPort("/dev/ttyUSB7"), std::nullopt);
+    QCOMPARE(FindSerialPort(QString()), std::nullopt);
 }
 
 // Built-in UARTs (the COMn names stand for them) and virtual terminals are no adapters; adapters come in
@@ -103,6 +109,9 @@ void TstSerialPorts::storedStableNameFollowsTheAdapter() {
     mock.Plug("cp2102.umockdev", "ttyUSB0", cpLine.SlavePath());
     mock.Plug("ftdi-ft232r.umockdev", "ttyUSB1", ftdiLine.SlavePath());
     QCOMPARE(FindPort(ListSerialPorts(), stored)->name, QString("ttyUSB1"));
+    // Asked for one device (the link is there now), udev gives what its whole list gives.
+    QCOMPARE(FindSerialPort(stored)->name, QString("ttyUSB1"));
+    QCOMPARE(FindSerialPort("/dev/ttyUSB0")->name, QString("ttyUSB0"));
 
     TComm32 comm;
     comm.CommPort = stored;

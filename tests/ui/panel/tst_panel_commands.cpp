@@ -118,7 +118,7 @@ class TstPanelCommands : public QObject {
 private slots:
     void init() { RemoveSettings(); }
 
-    // A count reply rebuilds the table and the choosers from scratch and queues the rest of the refresh.
+    // A count reply empties the table and the choosers and queues the rest of the refresh.
     void fileCountReply_data() {
         QTest::addColumn<int>("count");
         QTest::newRow("empty store") << 0;
@@ -134,10 +134,11 @@ private slots:
         p.w->Constants->ComboBox2->addItem(QStringLiteral("old"));
         p.w->Constants->ComboBox3->addItem(QStringLiteral("old"));
         QVERIFY(p.StartRefresh(count));
-        QCOMPARE(p.w->Files->StringGrid1->rowCount(), count + 2);
+        // The old rows go at once; the new ones come in one pass when the listing is over.
+        QCOMPARE(p.w->Files->StringGrid1->rowCount(), 2);
         QCOMPARE(p.w->Files->Cell(0, 0), QStringLiteral("№№"));
-        for (int row = 1; row < count + 2; ++row)
-            QVERIFY(p.w->Files->Cell(1, row).isEmpty());
+        for (int col = 0; col < 4; ++col)
+            QVERIFY(p.w->Files->Cell(col, 1).isEmpty());
         for (QComboBox* chooser : {p.w->Constants->ComboBox2, p.w->Constants->ComboBox3}) {
             QCOMPARE(chooser->count(), 1);
             QCOMPARE(chooser->itemText(0), QStringLiteral("нет"));
@@ -160,11 +161,12 @@ private slots:
         QVERIFY(p.Answer(Bytes({1, 0, 0x00, 0x00, 0, 0}))); // too short
         QVERIFY(p.Answer(FileInfoReply(2, 0x8000, 0xFFFF, QByteArray::fromHex("cff3eb"))));
         QVERIFY(p.Answer(Bytes({0x10, 0x27})));
-        for (int row = 1; row < 5; ++row)
-            QVERIFY(p.w->Files->Cell(1, row).isEmpty());
         for (QComboBox* chooser : {p.w->Constants->ComboBox2, p.w->Constants->ComboBox3})
             QCOMPARE(chooser->count(), 1);
+        QCOMPARE(p.w->Files->StringGrid1->rowCount(), 2);
+        QVERIFY(p.w->Files->Cell(1, 1).isEmpty());
         QVERIFY(p.Answer(ConstantsReply("ID", 0, 0, 0, 2, 255)));
+        QCOMPARE(p.w->Files->StringGrid1->rowCount(), 5);
         QCOMPARE(p.w->Files->Cell(0, 1), QStringLiteral("1"));
         QCOMPARE(p.w->Files->Cell(1, 1), QStringLiteral("A"));
         QCOMPARE(p.w->Files->Cell(2, 1), QStringLiteral("Неизвестный тип ABCDh"));
