@@ -339,15 +339,11 @@ void TForm1::OpenLink() {
     SubmitJob(JobRequest::Connect());
 }
 
-QString TForm1::PortText() {
-    return ChosenPort.name();
-}
-
 void TForm1::SubmitJob(JobRequest request) {
     ApplySwitches(request);
     AskForShownPanel(request);
     // The name is read here, for each job: a job opens the port chosen when it was asked for.
-    Post([name = PortText(), request = std::move(request)](LinkSession& s) mutable {
+    Post([name = ChosenPort.name(), request = std::move(request)](LinkSession& s) mutable {
         s.Submit(std::move(request), name);
     });
 }

@@ -169,8 +169,7 @@ public:
     // What the switches of Настройка ask of every job: a backup first, plans that follow their files.
     void ApplySwitches(JobRequest& request);
     void ShowLineQuality(const JobResult& result);
-    // The chosen port's name; SubmitJob, waiting for the job's id.
-    QString PortName();
+    // SubmitJob, waiting for the job's id.
     std::uint64_t SubmitJobNow(JobRequest request);
     // A changing job is asked for the panel the window shows, unless it names one already.
     void AskForShownPanel(JobRequest& request) const;
@@ -232,7 +231,6 @@ private:
     std::optional<JobKind> runningKind_; // as the reports have told it so far
     bool cancelAsked_ = false;
     StatusTone statusTone_ = StatusTone::Plain;
-    QString PortText();
 
     // The queue indicator is painted at most this often: during a firmware job it changes with every
     // reply, thousands of times a second, and painting each change costs the machine more than the job.

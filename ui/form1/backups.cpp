@@ -20,7 +20,7 @@
 void TForm1::CreateServiceTools() {
     PanelCopiesHost host;
     host.submitJob = [this](JobRequest request) { return SubmitJobNow(std::move(request)); };
-    host.portName = [this] { return PortName(); };
+    host.portName = [this] { return ChosenPort.name(); };
     host.askYesNo = [this](const QString& text) {
         return AskYesNo(QMessageBox::Warning, text, QMessageBox::No);
     };
@@ -61,10 +61,6 @@ void TForm1::CreateServiceTools() {
     CreateRegisterTools();
 }
 
-QString TForm1::PortName() {
-    return PortText();
-}
-
 void TForm1::ApplySwitches(JobRequest& request) {
     AskAutomaticBackup(request, AutomaticBackupsEnabled());
     request.keepPlans = PlansFollowFilesEnabled();
@@ -74,7 +70,7 @@ void TForm1::ApplySwitches(JobRequest& request) {
 std::uint64_t TForm1::SubmitJobNow(JobRequest request) {
     ApplySwitches(request);
     AskForShownPanel(request);
-    return engine.Call([name = PortName(), &request](LinkEngine& e) {
+    return engine.Call([name = ChosenPort.name(), &request](LinkEngine& e) {
         return e.session().Submit(std::move(request), name);
     });
 }

@@ -12,7 +12,7 @@
 void TForm1::SaveConstants() {
     // Until this panel has been read, the panel shows the PC's time zone, or another panel's identifier
     // and plans: nothing of that may be written as this panel's.
-    if (!panelConstants_ || panelConstantsPort_ != PortText()) {
+    if (!panelConstants_ || panelConstantsPort_ != ChosenPort.name()) {
         AddLog(Texts::ConstantsNotRead());
         return;
     }
@@ -47,7 +47,7 @@ void TForm1::AskForShownPanel(JobRequest& request) const {
 void TForm1::OnReadConstantsReply(const ConstantsValues& values) {
     // Reports come from the port the jobs were asked on; a port change interrupts them all first.
     panelConstants_ = values;
-    panelConstantsPort_ = PortText();
+    panelConstantsPort_ = ChosenPort.name();
     // The plans are selected among the files of the listing these constants end.
     ShowListedFiles();
     Constants->Show(values);

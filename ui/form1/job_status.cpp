@@ -116,7 +116,7 @@ void TForm1::ShowJobEnding(const JobResult& result) {
                    StatusTone::Refusal);
         return;
     }
-    if (result.end == JobEnd::PortUnavailable && PortText().isEmpty()) {
+    if (result.end == JobEnd::PortUnavailable && ChosenPort.name().isEmpty()) {
         // The first start: nothing chosen yet, and the way to choose.
         ShowLog(Texts::NoPortChosen());
         ShowStatus(Texts::NoPortChosen(), StatusTone::Refusal);

@@ -16,7 +16,7 @@
 
 void TForm1::CreateRegisterTools() {
     Register = new RegisterFeed(
-        engine.reports(), [this] { return PortName(); }, this);
+        engine.reports(), [this] { return ChosenPort.name(); }, this);
     connect(Register, &RegisterFeed::notWritten, this, &TForm1::AddLog);
     InstallRegisterBackups();
     RegisterItem = N1->addAction(Texts::RegisterMenu());
