@@ -28,9 +28,11 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -392,7 +394,37 @@ bool TForm1::event(QEvent* event) {
     // Hovering a menu item would put its (empty) status tip over the status bar's text, which must stay.
     if (event->type() == QEvent::StatusTip)
         return true;
+    if (event->type() == QEvent::UpdateRequest && GatherPaint())
+        return true;
     return QMainWindow::event(event);
+}
+
+void TForm1::StartPaintGathering() {
+    if (!paintGather_) {
+        paintGather_ = new QTimer(this);
+        paintGather_->setSingleShot(true);
+        connect(paintGather_, &QTimer::timeout, this, &TForm1::PaintGathered);
+    }
+    if (!paintGather_->isActive())
+        paintGather_->start(paintGatherMs_);
+}
+
+bool TForm1::GatherPaint() {
+    if (!runningKind_)
+        return false;
+    if (paintGather_ && paintGather_->isActive()) {
+        // The dirty regions stay with the window, and no new request comes until one is delivered.
+        paintWaiting_ = true;
+        return true;
+    }
+    StartPaintGathering(); // this one is painted now, the next ones with the gathered paint
+    return false;
+}
+
+void TForm1::PaintGathered() {
+    if (!std::exchange(paintWaiting_, false))
+        return;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 void TForm1::Run(const std::function<void()>& handler) {

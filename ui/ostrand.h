@@ -76,6 +76,8 @@ public:
     enum class StatusTone { Plain, Success, Failure, Refusal };
     static QColor StatusToneColour(StatusTone tone);
     StatusTone ShownStatusTone() const { return statusTone_; }
+    // Test seam: how long a running job's paints are gathered before they are painted together.
+    void SetPaintGatherMsForTest(int ms) { paintGatherMs_ = ms; }
 
     // The settings dialog; the program entry creates it right after this window (made on first use if not).
     TComCFGForm* ComCFGForm = nullptr;
@@ -237,6 +239,17 @@ private:
     static constexpr int IndicatorPaintMs = 40;
     void HoldIndicatorPainting();
     QTimer* indicatorPaint_ = nullptr;
+    // While a job runs, the window's paints are gathered into one at most every IndicatorPaintMs: the
+    // changes a reading's first replies make (the emptied table, the choosers, the log) would otherwise be
+    // painted while the link answers the modem, and on two processors the painting and the X server's
+    // share of it delay the answers. A job's start is painted with the first gathered paint. True when the
+    // paint asked for now waits for the gathered one.
+    void StartPaintGathering();
+    bool GatherPaint();
+    void PaintGathered();
+    QTimer* paintGather_ = nullptr;
+    int paintGatherMs_ = IndicatorPaintMs;
+    bool paintWaiting_ = false;
 
     // A listing's rows reach the table and the plan choosers in one pass, when its constants arrive or its
     // job ends without them.

@@ -78,6 +78,7 @@ void TForm1::ShowJobStart(JobKind kind) {
         phaseTimer_->setInterval(PhasePaintMs);
         connect(phaseTimer_, &QTimer::timeout, this, &TForm1::ShowJobPhase);
     }
+    StartPaintGathering();
     // The last ending stays until now: the status bar belongs to the job that runs.
     ShowStatus(Texts::JobUnderWay(JobName(kind)), StatusTone::Plain);
     ShowJobPhase();
@@ -106,6 +107,10 @@ void TForm1::ShowJobEnding(const JobResult& result) {
     ToolButton15->setEnabled(false);
     if (phaseTimer_)
         phaseTimer_->stop();
+    // The ending is painted at once, with whatever the job's last replies changed.
+    if (paintGather_)
+        paintGather_->stop();
+    PaintGathered();
     const bool cancelled = cancelAsked_ && result.end == JobEnd::Interrupted;
     cancelAsked_ = false;
     const QString job = JobName(result.kind);

@@ -68,6 +68,20 @@ void MakeActive(TForm1& w) {
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* widget, int* count) : count_(count) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++*count_;
+        return false;
+    }
+
+private:
+    int* count_;
+};
+
 } // namespace
 
 class TstPanelGlance : public QObject {
@@ -215,6 +229,30 @@ private slots:
         QVERIFY(ShownIn(*b.w, TForm1::StatusTone::Refusal));
         QVERIFY(!b.linkOpen());
         QVERIFY(!b.w->ToolButton15->isEnabled());
+    }
+
+    // While a job runs the window's paints wait for one gathered paint (here held for the whole job), and its
+    // ending is painted at once: the status bar names the write pass and then the ending, and is painted
+    // only for the ending.
+    void paintsGatheredWhileAJobRuns() {
+        Bench b(PacedLine, false);
+        b.w->SetPaintGatherMsForTest(600'000);
+        b.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.w.form.get()));
+        int paints = 0;
+        PaintCounter counter(b.w->StatusBar1, &paints);
+        QTemporaryDir dir;
+        RunPacedFlash(b, dir);
+        if (QTest::currentTestFailed())
+            return;
+        const int atWritePass = paints;
+        const QString writing = b.w->StatusBar1->currentMessage();
+        QVERIFY(RunUntil([&] { return b.w->StatusBar1->currentMessage() != writing; }, JobTimeoutMs));
+        QCOMPARE(paints, atWritePass);
+        b.w->ToolButton15->click();
+        QVERIFY(b.waitEnds(3));
+        QCOMPARE(b.watch.ends().last(), JobEnd::Interrupted);
+        QTRY_VERIFY(paints > atWritePass);
     }
 
     // Настройка → Связь during a flash asks first, naming the job; No leaves the flash to end well, Yes
