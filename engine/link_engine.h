@@ -20,8 +20,11 @@ class LinkEngine final : public QObject, private SessionHost, private SessionEve
 public:
     static constexpr int WatchdogMs = 10000;
     // Reports cross to the front end at most this often: waking the front end's thread for every reply
-    // would have it compete with the link for the processors thousands of times a second.
-    static constexpr int ReportEveryMs = 10;
+    // would have it compete with the link for the processors thousands of times a second. At 10 ms a
+    // 255-file listing still woke it a few times while the link answered the modem, and on two processors
+    // those wakes were the tail of the answers' times; at 25 ms the log and the table follow as closely
+    // for the eye, and the window's longest pause stays under 50 ms.
+    static constexpr int ReportEveryMs = 25;
 
     // Reports go to `reports` (which lives on the front end's thread); none are kept without one.
     explicit LinkEngine(EngineReports* reports = nullptr);
